@@ -1,0 +1,43 @@
+#pragma once
+// DS_ABObj: the run-time object of a layer. A slide makes one per layer when
+// it is prepared; the object owns a private copy of the layer's properties,
+// is advanced on the layer clock every frame and drawn through the scene.
+
+#include <cstdint>
+#include <memory>
+
+#include "archive/primitives.h"
+
+namespace tl {
+
+class DS_ABObj_Constructor;
+class DS_ABRender;
+
+class DS_ABObj {
+ public:
+  explicit DS_ABObj(std::unique_ptr<DS_ABObj_Constructor> layerCopy);
+  DS_ABObj(const DS_ABObj&) = delete;
+  DS_ABObj& operator=(const DS_ABObj&) = delete;
+  virtual ~DS_ABObj();
+
+  // Draws the object by calling the scene's operation for its geometry.
+  virtual void Render(DS_ABRender& scene) = 0;
+  // Advances the object to `time` (seconds of show time).
+  virtual void Advance(float time) = 0;
+  // Brings the layer's pixel rectangle up to date with its fractions.
+  virtual void UpdateLayout() = 0;
+  // Sound objects start (true) or stop (false) their sound.
+  virtual void SetActive(bool /*active*/) {}
+  // True for objects that read the picture drawn below them.
+  virtual bool UsesBackground() const { return false; }
+  virtual void Notify(std::int32_t /*argument*/) {}
+  virtual bool HitTest(Point /*point*/) { return false; }
+
+  DS_ABObj_Constructor& Layer() { return *layer; }
+  const DS_ABObj_Constructor& Layer() const { return *layer; }
+
+ protected:
+  std::unique_ptr<DS_ABObj_Constructor> layer;
+};
+
+}  // namespace tl
