@@ -1,0 +1,126 @@
+// The scene player's three steps on one screen: the loading image, the load,
+// then the show; and a project that cannot be loaded.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/slide_show.h"
+#include "host/scene_player.h"
+#include "platform/gpu/current_device.h"
+#include "platform/gpu/headless.h"
+#include "platform/image/decoded_image.h"
+#include "platform/image/png_encode.h"
+#include "tests/slide_show/slide_show_fixture.h"
+
+namespace tl::test {
+namespace {
+
+constexpr int kWidth = 90;
+constexpr int kHeight = 60;
+
+Bytes WhitePng() {
+  DecodedImage image;
+  image.width = image.height = 8;
+  image.pitch = 32;
+  ImageFrame frame;
+  frame.pixels.assign(8 * 32, 0xFF);
+  image.frames.push_back(frame);
+  return EncodePng(image).value();
+}
+
+class ScenePlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = gpu::CreateHeadlessDevice(kWidth, kHeight);
+    ASSERT_TRUE(made) << made.error();
+    device = std::move(*made);
+    loadingImage = WhitePng();
+    setup.loadingImage = loadingImage;
+    setup.modules = [] { return ModuleSource{}; };
+    setup.picturePosition = [] { return 2; };
+    setup.diagnostic = [this](const std::string& line) { diagnostics.push_back(line); };
+    setup.onLoaded = [this](DS_SlideShow_Light&) { ++loadedCalls; };
+  }
+  void TearDown() override {
+    currentDevice = nullptr;
+    currentResourceManager = nullptr;
+    currentScreenView = &DefaultScreenView();
+    currentPictureMetrics = &DefaultPictureMetrics();
+  }
+
+  std::uint32_t PixelAt(int x, int y) const {
+    return device->GetBackBuffer()->ReadArgb()[static_cast<std::size_t>(y * kWidth + x)];
+  }
+
+  std::unique_ptr<gpu::Device> device;
+  Bytes loadingImage;
+  Bytes project;
+  PlayerSetup setup;
+  std::vector<std::string> diagnostics;
+  int loadedCalls = 0;
+};
+
+TEST_F(ScenePlayerTest, ShowsTheLoadingImageThenLoadsThenPlays) {
+  const std::vector<SlideSpec> slides{{1, 10, 1, 0xFF00FF00}};
+  project = ProjectArchive(*MakeShow(slides), slides);
+  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> { return std::span<const std::uint8_t>(project); };
+  ScenePlayer player(setup);
+
+  player.Select(*device);
+  ASSERT_EQ(player.Step(*device, 0), kSuccess);
+  EXPECT_TRUE(player.SplashShown());
+  EXPECT_FALSE(player.Loaded());
+  // A white square of two thirds of the height, centred, on black.
+  EXPECT_EQ(PixelAt(kWidth / 2, kHeight / 2), 0xFFFFFFFFu);
+  EXPECT_EQ(PixelAt(2, kHeight / 2) & 0xFFFFFFu, 0u);
+
+  player.Select(*device);
+  ASSERT_EQ(player.Step(*device, 0.1f), kSuccess);
+  EXPECT_TRUE(player.Loaded());
+  ASSERT_NE(player.Show(), nullptr);
+  EXPECT_EQ(loadedCalls, 1);
+  EXPECT_EQ(currentResourceManager, player.ResourceManager());
+
+  player.Select(*device);
+  ASSERT_EQ(player.Step(*device, 0.2f), kSuccess);
+  EXPECT_EQ(PixelAt(kWidth / 2, kHeight / 2), 0xFF00FF00u);
+  EXPECT_EQ(PixelAt(1, 1), 0xFF00FF00u) << "position 2 fills the whole output";
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(ScenePlayerTest, AProjectThatCannotBeLoadedFailsWithTheMediaCodeOnce) {
+  setup.project = []() -> res::Result<std::span<const std::uint8_t>> { return res::Failure{"no project"}; };
+  ScenePlayer player(setup);
+  player.Select(*device);
+  EXPECT_EQ(player.Step(*device, 0), kSuccess);
+  player.Select(*device);
+  EXPECT_EQ(player.Step(*device, 0), ErrMediaLoadFailed);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_NE(diagnostics[0].find("no project"), std::string::npos);
+  EXPECT_EQ(loadedCalls, 0);
+  // Later frames draw nothing and do not try again.
+  EXPECT_EQ(player.Step(*device, 1), kSuccess);
+  EXPECT_EQ(diagnostics.size(), 1u);
+}
+
+TEST_F(ScenePlayerTest, RecoversItsPictureAfterADeviceReset) {
+  const std::vector<SlideSpec> slides{{1, 10, 1, 0xFF2040C0}};
+  project = ProjectArchive(*MakeShow(slides), slides);
+  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> { return std::span<const std::uint8_t>(project); };
+  ScenePlayer player(setup);
+  for (int frame = 0; frame < 3; ++frame) {
+    player.Select(*device);
+    player.Step(*device, 0.1f * static_cast<float>(frame));
+  }
+  player.ReleaseDeviceResources();
+  ASSERT_TRUE(device->Reset(gpu::PresentParameters{kWidth, kHeight}));
+  player.Select(*device);
+  player.RestoreDeviceResources();
+  player.Step(*device, 1.0f);
+  EXPECT_EQ(PixelAt(kWidth / 2, kHeight / 2), 0xFF2040C0u);
+}
+
+}  // namespace
+}  // namespace tl::test
