@@ -6,17 +6,13 @@
 
 #include "host/dialogs.h"
 #include "host/screen_settings.h"
+#include "platform/resources/resource_type.h"
 
 namespace tl {
 namespace {
 
 constexpr std::size_t kTitleCapacity = 200;
-constexpr gpu::Argb kBackground = 0xFF102040;
-
-struct ColouredVertex {
-  float x, y, z, rhw;
-  std::uint32_t colour;
-};
+constexpr std::uint32_t kLoadingImageId = 5;
 
 }  // namespace
 
@@ -29,10 +25,22 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
     windowTitle_ = FirstCharacters(*title, kTitleCapacity - 1);
   }
   useDepthBuffer_ = true;
+
+  playerSetup_.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
+    if (instance_ == nullptr) return res::Failure{"the program's resources cannot be read"};
+    return FindProject(*instance_);
+  };
+  if (instance_ != nullptr) {
+    if (auto loading = instance_->Find(res::DdsType(), kLoadingImageId)) playerSetup_.loadingImage = *loading;
+  }
+  playerSetup_.picturePosition = [this] { return static_cast<std::int32_t>(settings_.PicturePosition()); };
+  for (auto& player : players_) player = std::make_unique<ScenePlayer>(playerSetup_);
 }
 
 void CVevazScreensaver::ShowConfigDialog() {
-  ConfigDialogLogic logic(settings_, ScreenTables{monitors_, adapters_, reverseOrder_}, windowTitle_);
+  DisplayDialogSetup display{oneScreenOnly_, [this](std::uint32_t id) { return LoadString(id); }};
+  ConfigDialogLogic logic(settings_, ScreenTables{monitors_, adapters_, reverseOrder_}, windowTitle_,
+                          std::move(display));
   const DialogRun run = RunConfigDialog(logic, parentWindow_);
   if (!run.shown) std::cerr << windowTitle_ << ": the settings cannot be shown: " << run.error << '\n';
 }
@@ -47,7 +55,10 @@ void CVevazScreensaver::LoadSettings() {
   }
 }
 
-void CVevazScreensaver::SelectScreenUnitHook(std::size_t index) { currentPlayer_ = index; }
+void CVevazScreensaver::SelectScreenUnitHook(std::size_t index) {
+  currentPlayer_ = index;
+  if (currentDevice_ != nullptr && index < kPlayerCount) players_[index]->Select(*currentDevice_);
+}
 
 HResult CVevazScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, DisplayFormat format) {
   // The scenes' water and glass need bump mapping from signed two-channel textures.
@@ -58,36 +69,25 @@ HResult CVevazScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, D
   return kSuccess;
 }
 
-HResult CVevazScreensaver::RestoreDeviceResources() { return kSuccess; }
-
-HResult CVevazScreensaver::RenderFrame() {
-  if (currentDevice_ == nullptr) return kSuccess;
-  DrawTestPicture(*currentDevice_, backBufferDesc_.width, backBufferDesc_.height);
+HResult CVevazScreensaver::RestoreDeviceResources() {
+  // After a reset the player's show rebuilds what the reset took (the scene's
+  // render targets); before the first load there is nothing to rebuild.
+  if (currentPlayer_ < kPlayerCount) players_[currentPlayer_]->RestoreDeviceResources();
   return kSuccess;
 }
 
-HResult CVevazScreensaver::ReleaseDeviceResources() { return kSuccess; }
+HResult CVevazScreensaver::RenderFrame() {
+  if (currentDevice_ == nullptr || currentPlayer_ >= kPlayerCount) return kSuccess;
+  const HResult result = players_[currentPlayer_]->Step(*currentDevice_, time_);
+  if (Failed(result)) SetError(result);
+  return result;
+}
+
+HResult CVevazScreensaver::ReleaseDeviceResources() {
+  if (currentPlayer_ < kPlayerCount) players_[currentPlayer_]->ReleaseDeviceResources();
+  return kSuccess;
+}
 
 void CVevazScreensaver::MediaEvent(std::int32_t) {}
-
-void DrawTestPicture(gpu::Device& device, int width, int height) {
-  if (!device.BeginScene()) return;
-  device.Clear(gpu::ClearFlags::Target, kBackground, 1.0f);
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float side = std::min(w, h) / 2;
-  const float left = (w - side) / 2, top = (h - side) / 2;
-  const std::array<ColouredVertex, 4> quad = {{
-      {left, top + side, 0, 1, 0xFFFF4020},
-      {left, top, 0, 1, 0xFFFFE040},
-      {left + side, top + side, 0, 1, 0xFF20A0FF},
-      {left + side, top, 0, 1, 0xFF40FF80},
-  }};
-  device.SetRenderState(gpu::RenderState::Lighting, false);
-  device.SetRenderState(gpu::RenderState::ZEnable, false);
-  device.SetTexture(0, nullptr);
-  device.SetFVF(gpu::Fvf::XyzRhw | gpu::Fvf::Diffuse);
-  device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, std::as_bytes(std::span(quad)), sizeof(ColouredVertex));
-  device.EndScene();
-}
 
 }  // namespace tl

@@ -3,13 +3,16 @@
 // configuration dialog, the screen settings), asks each device for what the
 // scenes need, and draws every screen unit's frame.
 //
-// Until the scene players arrive, a frame is a plain test picture: a dark
-// blue screen with a shaded square in the middle.
+// Each screen unit i is served by scene player i, which shows the loading
+// image, loads its own copy of the project attached to the executable and
+// then plays it.
 
+#include <array>
 #include <memory>
 
 #include "host/app_settings.h"
 #include "host/d3d_screensaver.h"
+#include "host/scene_player.h"
 #include "platform/settings/settings_store.h"
 
 namespace tl {
@@ -32,13 +35,15 @@ class CVevazScreensaver : public CD3DScreensaver {
 
  protected:
   std::size_t currentPlayer_ = 0;  // the screen unit being served
+  static constexpr std::size_t kPlayerCount = 10;
+
+  ScenePlayer& Player(std::size_t index) { return *players_[index]; }
 
  private:
   SettingsStore store_;
   ApplicationSettings settings_;
+  PlayerSetup playerSetup_;
+  std::array<std::unique_ptr<ScenePlayer>, kPlayerCount> players_;
 };
-
-// The test picture of one frame on `device`, whose back buffer is width × height.
-void DrawTestPicture(gpu::Device& device, int width, int height);
 
 }  // namespace tl

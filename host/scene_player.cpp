@@ -1,0 +1,124 @@
+#include "host/scene_player.h"
+
+#include <array>
+#include <iostream>
+
+#include "archive/audio_file.h"
+#include "archive/doc_res_gpu.h"
+#include "archive/slide_show.h"
+#include "layers/geometry/vertex_formats.h"
+#include "platform/gpu/current_device.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/picture_texture.h"
+
+namespace tl {
+
+ScenePlayer::ScenePlayer(const PlayerSetup& setup) : setup_(&setup) {}
+
+ScenePlayer::~ScenePlayer() = default;
+
+void ScenePlayer::Select(gpu::Device& device) {
+  currentDevice = &device;
+  currentScreenView = &screenView_;
+  currentPictureMetrics = &pictureMetrics_;
+  if (project_.resources) currentResourceManager = project_.resources.get();
+}
+
+HResult ScenePlayer::Step(gpu::Device& device, float time) {
+  if (!loaded_ && !splashShown_) {
+    DrawLoadingImage(device);
+    return kSuccess;
+  }
+  if (!loaded_) return Load(device);
+  AdvanceAndRender(device, time);
+  return kSuccess;
+}
+
+void ScenePlayer::DrawLoadingImage(gpu::Device& device) {
+  if (!splashTexture_ && !setup_->loadingImage.empty()) {
+    auto made = gpu::CreateTextureFromFileInMemory(device, setup_->loadingImage, 1);
+    if (made) {
+      splashTexture_ = *made;
+    } else {
+      Report("the loading image cannot be read: " + made.error());
+    }
+  }
+  // A square of two thirds of the screen's height, centred.
+  float width = 0;
+  float height = 0;
+  if (const auto back = device.GetBackBuffer()) {
+    width = static_cast<float>(back->Desc().width);
+    height = static_cast<float>(back->Desc().height);
+  }
+  const float side = 2 * height / 3;
+  const float left = (width - side) / 2;
+  const float top = (height - side) / 2;
+  constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFF;
+  const std::array<DX_V::TLCT, 4> quad{{
+      {left, top + side, 0, 1, kOpaqueWhite, 0, 1},
+      {left, top, 0, 1, kOpaqueWhite, 0, 0},
+      {left + side, top + side, 0, 1, kOpaqueWhite, 1, 1},
+      {left + side, top, 0, 1, kOpaqueWhite, 1, 0},
+  }};
+  if (!device.BeginScene()) return;  // the next frame tries again
+  device.Clear(gpu::ClearFlags::Target, 0, 1.0f);
+  if (splashTexture_) {
+    device.SetSamplerState(0, gpu::SamplerState::MinFilter, gpu::TextureFilter::Linear);
+    device.SetSamplerState(0, gpu::SamplerState::MagFilter, gpu::TextureFilter::Linear);
+    device.SetTexture(0, splashTexture_);
+    device.SetFVF(DX_V::TLCT::kFvf);
+    device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, std::as_bytes(std::span(quad)), sizeof(DX_V::TLCT));
+  }
+  device.EndScene();
+  splashShown_ = true;
+}
+
+HResult ScenePlayer::Load(gpu::Device& device) {
+  loaded_ = true;
+  auto bytes = setup_->project();
+  if (!bytes) {
+    Report("the project cannot be loaded: " + bytes.error());
+    return ErrMediaLoadFailed;
+  }
+  resourceDevice_ = std::make_unique<GpuDocResDevice>(device);
+  auto diagnostic = setup_->diagnostic;
+  auto loaded = LoadProject(*bytes, *resourceDevice_, setup_->modules(), diagnostic);
+  if (!loaded) {
+    Report("the project cannot be loaded: " + loaded.error());
+    return ErrMediaLoadFailed;
+  }
+  project_ = std::move(*loaded);
+  DS_SlideShow_Light& show = *project_.show;
+  show.Prepare();
+  for (const auto& file : show.audioFiles) file->MakePlayable(ProcessTemporaryFolder());
+  show.SetPicturePosition(setup_->picturePosition());
+  musicCursor = 0;
+  if (setup_->onLoaded) setup_->onLoaded(show);
+  return kSuccess;
+}
+
+void ScenePlayer::AdvanceAndRender(gpu::Device& device, float time) {
+  if (!project_.show) return;
+  project_.show->Advance(time);
+  if (!device.BeginScene()) return;  // the frame is skipped; the state stays
+  project_.show->Render();
+  device.EndScene();
+}
+
+void ScenePlayer::ReleaseDeviceResources() {
+  if (project_.show) project_.show->ReleaseResources();
+}
+
+void ScenePlayer::RestoreDeviceResources() {
+  if (project_.show) project_.show->RestoreResources();
+}
+
+void ScenePlayer::Report(const std::string& message) const {
+  if (setup_->diagnostic) {
+    setup_->diagnostic(message);
+  } else {
+    std::cerr << "tessaloom: " << message << '\n';
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,90 @@
+#pragma once
+// ScenePlayer: plays the project on one screen unit. On its first frame it
+// shows the loading image, on its second it loads its own copy of the project
+// (which blocks the loop), and from then on it advances and draws the show
+// with the host's clock. The saver owns one per possible screen unit; the
+// headless renderer drives one the same way.
+//
+//   ScenePlayer player(setup);
+//   every frame: player.Select(device); HResult result = player.Step(device, time);
+//   the caller presents afterwards.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "archive/doc_res_device.h"
+#include "archive/load_project.h"
+#include "host/result_codes.h"
+#include "scenes/picture_metrics.h"
+#include "scenes/screen_view.h"
+
+namespace tl {
+
+namespace gpu {
+class Device;
+class Texture;
+}  // namespace gpu
+
+// What every player of a process shares.
+struct PlayerSetup {
+  // The project archive (the executable's "DDS" 107, or a file's bytes); it
+  // must stay valid while players load.
+  std::function<res::Result<std::span<const std::uint8_t>>()> project;
+  // The loading image's file bytes (the executable's "DDS" 5); empty: a black frame.
+  std::span<const std::uint8_t> loadingImage;
+  // Where the store finds resource modules.
+  std::function<ModuleSource()> modules = [] { return ModuleSource::Default(); };
+  // The picture position (0 stretch, 1 fit, 2 fill), asked once per player load.
+  std::function<std::int32_t()> picturePosition = [] { return 2; };
+  // Called once when a player has loaded its show (the music starts there).
+  std::function<void(DS_SlideShow_Light&)> onLoaded;
+  // One line per problem (standard error unless set).
+  std::function<void(const std::string&)> diagnostic;
+};
+
+class ScenePlayer {
+ public:
+  explicit ScenePlayer(const PlayerSetup& setup);
+  ScenePlayer(const ScenePlayer&) = delete;
+  ScenePlayer& operator=(const ScenePlayer&) = delete;
+  ~ScenePlayer();
+
+  // Makes this player's screen the current one: currentDevice, the screen's
+  // own view and picture record, and (once loaded) its resource store.
+  void Select(gpu::Device& device);
+
+  // One of three actions: draw the loading image, load, or advance to `time`
+  // (seconds since the loop started) and render. Fails only when loading fails.
+  HResult Step(gpu::Device& device, float time);
+
+  // Around a device reset: the show's default-pool resources.
+  void ReleaseDeviceResources();
+  void RestoreDeviceResources();
+
+  bool Loaded() const { return loaded_; }
+  bool SplashShown() const { return splashShown_; }
+  DS_SlideShow_Light* Show() const { return project_.show.get(); }
+  DS_DocResManager* ResourceManager() const { return project_.resources.get(); }
+  // The position in the show's audio-file list of the next file to play.
+  std::size_t musicCursor = 0;
+
+ private:
+  void DrawLoadingImage(gpu::Device& device);
+  HResult Load(gpu::Device& device);
+  void AdvanceAndRender(gpu::Device& device, float time);
+  void Report(const std::string& message) const;
+
+  const PlayerSetup* setup_;
+  ScreenView screenView_;
+  PictureMetrics pictureMetrics_;
+  std::unique_ptr<DocResDevice> resourceDevice_;
+  LoadedProject project_;
+  std::shared_ptr<gpu::Texture> splashTexture_;
+  bool loaded_ = false;
+  bool splashShown_ = false;
+};
+
+}  // namespace tl

@@ -1,0 +1,257 @@
+// tessaloom-render: plays a project headless with the saver's own player and
+// writes pictures of it, or measures how fast it renders.
+//
+//   tessaloom-render [PROJECT.dds] [options]
+//     PROJECT.dds        a project archive; without it, the project attached
+//                        to the saver (--saver, default: tessaloom-saver next
+//                        to this program)
+//     --saver PATH       the saver whose resources (loading image, stock
+//                        pictures, attached project) are used
+//     --size WxH         output size in pixels (default 1280x720)
+//     --position N       picture position: 0 stretch, 1 fit, 2 fill (default 2)
+//     --fps N            frames per second of show time (default 30)
+//     --at T1,T2,...     write a picture at each of these show times (seconds)
+//     --sequence N       write the first N frames as a numbered sequence
+//     -o DIR             where pictures go (default: the current folder)
+//     --bench N          render N frames and print the time they took
+//
+// The show advances in fixed frames from time 0, as the saver's loop would:
+// a first frame shows the loading image, a second loads the project, and
+// every later frame advances the show by 1/fps seconds and draws it.
+
+#include <time.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/load_project.h"
+#include "host/scene_player.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/headless.h"
+#include "platform/gpu/picture_texture.h"
+#include "platform/resources/resource_module.h"
+#include "platform/resources/resource_type.h"
+
+namespace tl {
+namespace {
+
+struct Options {
+  std::filesystem::path project;
+  std::filesystem::path saver;
+  int width = 1280;
+  int height = 720;
+  std::int32_t position = 2;
+  double fps = 30;
+  std::vector<double> times;
+  long sequence = 0;
+  std::filesystem::path output = ".";
+  long bench = 0;
+};
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::cerr << "tessaloom-render: " << problem << "\n"
+            << "usage: tessaloom-render [PROJECT.dds] [--saver PATH] [--size WxH] [--position 0|1|2]\n"
+            << "                        [--fps N] [--at T1,T2,...] [--sequence N] [-o DIR] [--bench N]\n";
+  std::exit(2);
+}
+
+double ParseNumber(const std::string& text, const std::string& option) {
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || !std::isfinite(value)) Usage(option + " needs a number, not \"" + text + "\"");
+  return value;
+}
+
+long ParseCount(const std::string& text, const std::string& option) {
+  const double value = ParseNumber(text, option);
+  if (value < 1 || value > 1e7 || value != std::floor(value)) Usage(option + " needs a whole number from 1 to 10000000");
+  return static_cast<long>(value);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  options.saver = std::filesystem::path(argv[0]).parent_path() / "tessaloom-saver";
+  if (options.saver.parent_path().empty()) options.saver = "tessaloom-saver";
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(argument + " needs a value");
+      return argv[++i];
+    };
+    if (argument == "--saver") {
+      options.saver = value();
+    } else if (argument == "--size") {
+      const std::string size = value();
+      const std::size_t x = size.find('x');
+      if (x == std::string::npos) Usage("--size needs WxH, e.g. 1280x720");
+      options.width = static_cast<int>(ParseCount(size.substr(0, x), "--size"));
+      options.height = static_cast<int>(ParseCount(size.substr(x + 1), "--size"));
+      if (options.width > 16384 || options.height > 16384) Usage("--size is limited to 16384x16384");
+    } else if (argument == "--position") {
+      const double position = ParseNumber(value(), argument);
+      if (position != 0 && position != 1 && position != 2) Usage("--position is 0, 1 or 2");
+      options.position = static_cast<std::int32_t>(position);
+    } else if (argument == "--fps") {
+      options.fps = ParseNumber(value(), argument);
+      if (options.fps < 1 || options.fps > 1000) Usage("--fps must lie between 1 and 1000");
+    } else if (argument == "--at") {
+      std::stringstream list(value());
+      for (std::string item; std::getline(list, item, ',');) {
+        const double time = ParseNumber(item, argument);
+        if (time < 0 || time > 86400) Usage("--at times lie between 0 and 86400 seconds");
+        options.times.push_back(time);
+      }
+    } else if (argument == "--sequence") {
+      options.sequence = ParseCount(value(), argument);
+    } else if (argument == "-o") {
+      options.output = value();
+    } else if (argument == "--bench") {
+      options.bench = ParseCount(value(), argument);
+    } else if (!argument.empty() && argument[0] == '-') {
+      Usage("unknown option " + argument);
+    } else if (options.project.empty()) {
+      options.project = argument;
+    } else {
+      Usage("only one project can be rendered at a time");
+    }
+  }
+  if (options.times.empty() && options.sequence == 0 && options.bench == 0) options.times.push_back(0);
+  return options;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::string TimeName(double seconds) {
+  char name[64];
+  std::snprintf(name, sizeof name, "frame-%09.3fs.png", seconds);
+  return name;
+}
+
+int Run(const Options& options) {
+  // The saver's resources: loading image, stock pictures and (without a
+  // project file) the attached project.
+  std::unique_ptr<res::ResourceModule> saver;
+  if (auto opened = res::ResourceModule::OpenExecutable(options.saver)) {
+    saver = std::move(*opened);
+  } else if (options.project.empty()) {
+    std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error() << '\n';
+    return 1;
+  }
+  std::vector<std::uint8_t> projectFile;
+  if (!options.project.empty()) {
+    auto read = ReadFile(options.project);
+    if (!read) {
+      std::cerr << "tessaloom-render: " << options.project << " cannot be read\n";
+      return 1;
+    }
+    projectFile = std::move(*read);
+  }
+
+  PlayerSetup setup;
+  setup.project = [&]() -> res::Result<std::span<const std::uint8_t>> {
+    if (!options.project.empty()) return std::span<const std::uint8_t>(projectFile);
+    return FindProject(*saver);
+  };
+  if (saver) {
+    if (auto loading = saver->Find(res::DdsType(), 5)) setup.loadingImage = *loading;
+  }
+  const std::filesystem::path saverPath = options.saver;
+  setup.modules = [saverPath] {
+    ModuleSource source = ModuleSource::Default();
+    source.openOwn = [saverPath] { return res::ResourceModule::OpenExecutable(saverPath); };
+    return source;
+  };
+  setup.picturePosition = [&] { return options.position; };
+  bool failed = false;
+  setup.diagnostic = [&](const std::string& line) { std::cerr << "tessaloom-render: " << line << '\n'; };
+
+  auto made = gpu::CreateHeadlessDevice(options.width, options.height);
+  if (!made) {
+    std::cerr << "tessaloom-render: no rendering device: " << made.error() << '\n';
+    return 1;
+  }
+  gpu::Device& device = **made;
+  ScenePlayer player(setup);
+
+  // The loading image, then the load: two frames before show time starts.
+  for (int step = 0; step < 2; ++step) {
+    player.Select(device);
+    if (Failed(player.Step(device, 0))) failed = true;
+    device.Present();
+  }
+  if (failed || player.Show() == nullptr) return 1;
+
+  std::error_code error;
+  if (!options.times.empty() || options.sequence > 0) std::filesystem::create_directories(options.output, error);
+  const std::set<double> times(options.times.begin(), options.times.end());
+  long lastFrame = options.sequence - 1;
+  std::set<long> wanted;
+  for (const double time : times) {
+    const auto frame = static_cast<long>(std::llround(time * options.fps));
+    wanted.insert(frame);
+    lastFrame = std::max(lastFrame, frame);
+  }
+  lastFrame = std::max(lastFrame, options.bench - 1);
+
+  const double cpuStart = CpuSeconds();
+  const auto wallStart = std::chrono::steady_clock::now();
+  for (long frame = 0; frame <= lastFrame; ++frame) {
+    const double time = static_cast<double>(frame) / options.fps;
+    player.Select(device);
+    player.Step(device, static_cast<float>(time));
+    std::vector<std::filesystem::path> outputs;
+    if (frame < options.sequence) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%05ld.png", frame);
+      outputs.push_back(options.output / name);
+    }
+    if (wanted.contains(frame)) outputs.push_back(options.output / TimeName(time));
+    for (const auto& path : outputs) {
+      auto saved = gpu::SaveSurfacePng(*device.GetBackBuffer(), path);
+      if (!saved) {
+        std::cerr << "tessaloom-render: " << path << " cannot be written: " << saved.error() << '\n';
+        return 1;
+      }
+      std::cout << path.string() << '\n';
+    }
+    device.Present();
+  }
+  if (options.bench > 0) {
+    const double cpu = CpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double frames = static_cast<double>(lastFrame + 1);
+    std::printf("frames %ld  size %dx%d  cpu %.3f ms/frame  wall %.3f ms/frame  %.1f frames/s\n", lastFrame + 1,
+                options.width, options.height, cpu * 1000 / frames, wall * 1000 / frames, frames / wall);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace tl
+
+int main(int argc, char** argv) { return tl::Run(tl::ParseOptions(argc, argv)); }
