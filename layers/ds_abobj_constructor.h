@@ -2,6 +2,14 @@
 // DS_ABObj_Constructor: the base of every layer, the archived description of
 // one thing a slide draws or plays over its scene. Playback needs only
 // CreateObject; the read and write forms are each level's own.
+//
+// Levels: every class of a layer's chain stores its own section (item header,
+// then its fields). A base level offers
+//   ReadItem(stream, version)  its fields, for the version its header gave;
+//   ReadLevel(stream)          its header, then ReadItem;
+//   WriteLevel(stream)         its header with the current version, then its fields.
+// A registered layer class reads its own section in ReadItem (the factory has
+// read its header) and calls its base's ReadLevel at the fixed place.
 
 #include <cstdint>
 #include <memory>
@@ -16,8 +24,9 @@ class DS_ABObj;
 class DS_ABObj_Constructor : public DS_IOF_Item {
  public:
   static constexpr std::uint32_t kVersion = 1;
+  static constexpr char16_t kClassName[] = u"DS_ABObj_Constructor";
 
-  // Reads this level: its item header, then its fields.
+  void ReadItem(DS_IOF_Virtual& stream, std::uint32_t version);
   void ReadLevel(DS_IOF_Virtual& stream);
   void WriteLevel(DS_IOF_Virtual& stream) const;
 
