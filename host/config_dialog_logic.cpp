@@ -2,8 +2,9 @@
 
 namespace tl {
 
-ConfigDialogLogic::ConfigDialogLogic(ApplicationSettings& settings, ScreenTables screens, std::string title)
-    : settings_(settings), screens_(screens), title_(std::move(title)) {}
+ConfigDialogLogic::ConfigDialogLogic(ApplicationSettings& settings, ScreenTables screens, std::string title,
+                                     DisplayDialogSetup display)
+    : settings_(settings), screens_(screens), title_(std::move(title)), display_(std::move(display)) {}
 
 void ConfigDialogLogic::Initialize() {
   SettingsKey key = CreateSettingsKey(settings_.Store());

@@ -13,6 +13,7 @@
 
 #include "host/app_settings.h"
 #include "host/dialog_texts.h"
+#include "host/display_dialog_logic.h"
 #include "host/screen_settings.h"
 #include "host/web_address.h"
 
@@ -21,13 +22,15 @@ namespace tl {
 class ConfigDialogLogic {
  public:
   ConfigDialogLogic(ApplicationSettings& settings, ScreenTables screens,
-                    std::string title = std::string(kApplicationTitle));
+                    std::string title = std::string(kApplicationTitle), DisplayDialogSetup display = {});
 
   void Initialize();
 
   // The settings the sound settings dialog, opened from this one, works on.
   ApplicationSettings& Settings() { return settings_; }
   const std::string& Title() const { return title_; }
+  // The display settings dialog, opened from this one, over the same records.
+  DisplayDialogLogic DisplaySettings() const { return DisplayDialogLogic(screens_, display_); }
   std::span<const std::string_view> PicturePositionEntries() const { return kPicturePositionEntries; }
   int SelectedPicturePosition() const { return selected_; }
   // An entry outside the list changes nothing.
@@ -44,6 +47,7 @@ class ConfigDialogLogic {
   ApplicationSettings& settings_;
   ScreenTables screens_;
   std::string title_;
+  DisplayDialogSetup display_;
   int selected_ = -1;
 };
 

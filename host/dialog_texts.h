@@ -1,8 +1,10 @@
 #pragma once
-// The texts of the configuration and sound dialogs. In button and check box
-// texts "&" marks the letter that is underlined and reached with Alt.
+// The texts of the configuration, sound and display settings dialogs. In
+// button, check box and label texts "&" marks the letter that is underlined
+// and reached with Alt.
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,9 +34,34 @@ inline constexpr std::string_view kSoundDialogTitle = "Sound Settings";
 inline constexpr std::string_view kVolumeGroup = "Volume";
 inline constexpr std::string_view kMuteCheckBox = "Mute";
 
-// Shown by "Display Settings..." until the display settings dialog is provided.
-inline constexpr std::string_view kDisplaySettingsUnavailable =
-    "The display settings are not available in this version of Tessaloom.";
+// The display settings dialog: 200 for one monitor, 201 with a tab per monitor.
+// The group titles are written differently in the two.
+inline constexpr std::string_view kDisplayDialogTitle = "Display Settings";
+inline constexpr std::string_view kMonitorTabPattern = "Monitor %d";  // the monitor's index plus 1
+inline constexpr std::string_view kVideoAdapterGroupSingle = "Video Adapter";
+inline constexpr std::string_view kVideoAdapterGroupPerMonitor = "Video adapter";
+inline constexpr std::string_view kAdapterNameLabel = "Name:";
+inline constexpr std::string_view kRenderingLabel = "Rendering:";
+inline constexpr std::string_view kHelpButton = "&Help";
+inline constexpr std::string_view kDisableHardwareSingle = "&Disable hardware 3D rendering";
+inline constexpr std::string_view kDisableHardwarePerMonitor = "&Disable hardware 3D rendering on this monitor";
+inline constexpr std::string_view kMonitorUsageGroup = "Monitor usage";
+inline constexpr std::string_view kShowSaverRadio = "Display &screen saver on this monitor";
+inline constexpr std::string_view kShowNothingRadio = "Display &nothing on this monitor";
+inline constexpr std::string_view kDisplayModeGroupSingle = "Display Mode";
+inline constexpr std::string_view kDisplayModeGroupPerMonitor = "Display mode";
+inline constexpr std::string_view kDisplayModeLabel = "Display &mode for this video adapter:";
+inline constexpr std::string_view kDisplayModeNote =
+    "Note: The Automatic display mode finds a mode that works well with your current screen saver settings and "
+    "video adapter.";
+inline constexpr std::string_view kAutomaticMode = "Automatic";
+inline constexpr std::string_view kModePattern = "%d by %d, %d bit color";  // width, height, colour depth
+inline constexpr std::string_view kDualMonitorGroup = "Dual Monitor Settings";
+inline constexpr std::string_view kReverseOrderCheckBox = "Show &images in reverse order";
+
+// `pattern` with each "%d" replaced by the next of `numbers` in decimal ("%%"
+// is a plain "%"); a "%d" left without a number stays as it is.
+std::string FormatDecimals(std::string_view pattern, std::initializer_list<long long> numbers);
 
 // The text with "&x" written as GTK writes a mnemonic ("_x"); "&&" is a plain "&"
 // and a plain "_" is doubled.

@@ -1,12 +1,12 @@
 #pragma once
-// The configuration and sound settings dialogs on the desktop.
+// The configuration, sound and display settings dialogs on the desktop.
 //
 //   if (DialogStart start = StartDialogToolkit(); !start.started) { report start.error; }
 //   ConfigDialogLogic logic(settings, screens);
 //   DialogRun run = RunConfigDialog(logic, ownerWindow);
 //
-// The dialogs only bind widgets to ConfigDialogLogic and SoundDialogLogic,
-// which decide what every control does to the settings.
+// The dialogs only bind widgets to ConfigDialogLogic, SoundDialogLogic and
+// DisplayDialogLogic, which decide what every control does to the settings.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/config_dialog_logic.h"
+#include "host/display_dialog_logic.h"
 #include "host/sound_dialog_logic.h"
 
 namespace tl {
@@ -37,12 +38,10 @@ struct DialogRun {
 
 // Ways for the rest of the program, and for tests, to take part while a dialog is open.
 struct DialogHooks {
-  // "&Display Settings...", with the configuration dialog as owner. Without
-  // it the button says that the display settings are not available.
-  std::function<void(DialogWindow& owner)> openDisplaySettings;
   // Called once a dialog is on the screen, laid out and waiting for the user.
   std::function<void(DialogWindow& dialog)> configShown;
   std::function<void(DialogWindow& dialog)> soundShown;
+  std::function<void(DialogWindow& dialog)> displayShown;
 };
 
 // Brings the toolkit up once per process; later calls give the first result.
@@ -54,6 +53,10 @@ DialogRun RunConfigDialog(ConfigDialogLogic& logic, std::uint64_t ownerWindow, c
 
 // The sound settings dialog, modal, owned by `owner` when given.
 DialogRun RunSoundDialog(SoundDialogLogic& logic, DialogWindow* owner, const DialogHooks& hooks = {});
+
+// The display settings dialog (200 or 201, as `logic` says), modal, owned by
+// `owner` when given. OK keeps the changed records, Cancel restores them.
+DialogRun RunDisplayDialog(DisplayDialogLogic& logic, DialogWindow* owner, const DialogHooks& hooks = {});
 
 struct MessageBoxRun {
   bool shown = false;

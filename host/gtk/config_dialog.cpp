@@ -26,11 +26,8 @@ void OnPicturePositionChanged(GtkComboBox* list, gpointer data) {
 
 void OnDisplaySettings(GtkButton*, gpointer data) {
   auto* context = static_cast<ConfigContext*>(data);
-  if (context->hooks->openDisplaySettings) {
-    context->hooks->openDisplaySettings(context->window);
-  } else {
-    gtk_dialogs::ShowMessage(GTK_WINDOW(context->window.dialog), GTK_MESSAGE_INFO, kDisplaySettingsUnavailable);
-  }
+  DisplayDialogLogic display = context->logic->DisplaySettings();
+  RunDisplayDialog(display, &context->window, *context->hooks);
 }
 
 void OnSoundSettings(GtkButton*, gpointer data) {

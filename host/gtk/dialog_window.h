@@ -25,6 +25,19 @@ inline constexpr const char* kWebsiteWidget = "website";
 inline constexpr const char* kCreditWidget = "credit";
 inline constexpr const char* kVolumeWidget = "volume";
 inline constexpr const char* kMuteWidget = "mute";
+inline constexpr const char* kDisplayTabsWidget = "display-tabs";
+inline constexpr const char* kAdapterNameWidget = "adapter-name";
+inline constexpr const char* kRenderingWidget = "rendering";
+inline constexpr const char* kHelpWidget = "help";
+inline constexpr const char* kDisableHardwareWidget = "disable-hardware";
+inline constexpr const char* kMonitorUsageWidget = "monitor-usage";
+inline constexpr const char* kShowSaverWidget = "show-saver";
+inline constexpr const char* kShowNothingWidget = "show-nothing";
+inline constexpr const char* kDisplayModeGroupWidget = "display-mode-group";
+inline constexpr const char* kDisplayModeLabelWidget = "display-mode-label";
+inline constexpr const char* kDisplayModeWidget = "display-mode";
+inline constexpr const char* kDisplayModeNoteWidget = "display-mode-note";
+inline constexpr const char* kReverseOrderWidget = "reverse-order";
 inline constexpr const char* kOkWidget = "ok";
 inline constexpr const char* kCancelWidget = "cancel";
 
@@ -40,8 +53,9 @@ GtkWidget* NewGroup(std::string_view title, GtkWidget* child);
 // Runs `dialog` until the user closes it; `shown` is called once it is on the
 // screen. True for OK. The dialog stays for the caller to destroy.
 bool RunModal(GtkWidget* dialog, const std::function<void(DialogWindow&)>& shown);
-// A modal message box owned by `owner`.
+// A modal message box owned by `owner`, titled with the application's name or `title`.
 void ShowMessage(GtkWindow* owner, GtkMessageType type, std::string_view text);
+void ShowMessage(GtkWindow* owner, GtkMessageType type, std::string_view title, std::string_view text);
 // Makes `dialog` a dialog of the window with the number `ownerWindow` (of
 // another program, such as a desktop's screen saver settings). A number that
 // names no window leaves the dialog on its own.

@@ -15,6 +15,7 @@
 #include "host/gtk/dialog_window.h"
 #include "host/web_address.h"
 #include "tests/host_settings/host_settings_fixture.h"
+#include "tests/host_settings/saver_strings.h"
 
 // Xlib last: its macros (None, Bool, ...) would break the headers above.
 #include <X11/Xutil.h>
@@ -23,6 +24,8 @@
 
 namespace tl {
 namespace {
+
+constexpr std::uint32_t kX8R8G8B8 = 22;
 
 GtkWidget* Find(const DialogWindow& window, const char* name) {
   GtkWidget* widget = FindDialogWidget(window, name);
@@ -93,30 +96,48 @@ class DialogGtk : public test::HostSettingsFixture {
     ASSERT_TRUE(start.started) << start.error;
   }
 
-  std::vector<MonitorRecord> monitors_ = {{.adapterIndex = 0}};
-  std::vector<AdapterRecord> adapters_ = {{.identifier = {}, .preferredWidth = 1280, .preferredHeight = 1024}};
+  std::vector<MonitorRecord> monitors_ = {{.adapterDescription = "Xvfb Adapter One", .adapterIndex = 0}};
+  std::vector<AdapterRecord> adapters_ = {HardwareAdapter(0, 1280, 1024)};
   std::uint32_t reverseOrder_ = 0;
   ScreenTables Tables() { return {monitors_, adapters_, reverseOrder_}; }
-  std::optional<std::uint32_t> StoredWidth() {
+  // The configuration dialog over the records, with the saver's strings for the display settings.
+  ConfigDialogLogic Config(ApplicationSettings& settings) {
+    return ConfigDialogLogic(settings, Tables(), std::string(kApplicationTitle), {false, test::SaverStrings()});
+  }
+  std::optional<std::uint32_t> StoredScreen(std::size_t monitor, std::string_view name) {
     SettingsStore fresh(file_);
     const std::optional<SettingsKey> key = OpenSettingsKey(fresh);
-    const std::optional<SettingsKey> screen = key ? key->OpenSubkey("Screen 1") : std::nullopt;
-    return screen ? screen->QueryDword("Width") : std::nullopt;
+    const std::optional<SettingsKey> screen = key ? key->OpenSubkey(ScreenSubkeyName(monitor)) : std::nullopt;
+    return screen ? screen->QueryDword(name) : std::nullopt;
+  }
+  std::optional<std::uint32_t> StoredWidth() { return StoredScreen(0, "Width"); }
+
+  // An adapter with hardware only, whose device offers 640 × 480, 800 × 600 and
+  // `width` × `height`, with that last mode preferred.
+  static AdapterRecord HardwareAdapter(std::int32_t monitor, std::uint32_t width, std::uint32_t height) {
+    AdapterRecord adapter{.monitorIndex = monitor, .deviceCount = 1, .hasHardware = true, .hasUsableHardware = true,
+                          .preferredWidth = width, .preferredHeight = height, .preferredFormat = kX8R8G8B8};
+    DeviceRecord& device = adapter.devices[0];
+    for (const auto& [w, h] : {std::pair{640u, 480u}, std::pair{800u, 600u}, std::pair{width, height}}) {
+      device.modes[device.modeCount++] = {.width = w, .height = h, .format = DisplayFormat::X8R8G8B8};
+    }
+    return adapter;
   }
 };
 
 TEST_F(DialogGtk, OkStoresWhatTheUserChose) {
   SettingsStore store(file_);
   ApplicationSettings settings(store);
-  ConfigDialogLogic logic(settings, Tables());
+  ConfigDialogLogic logic = Config(settings);
   GtkWidget* configDialog = nullptr;
   bool displayOpened = false;
   bool soundShown = false;
 
   DialogHooks hooks;
-  hooks.openDisplaySettings = [&](DialogWindow& owner) {
-    displayOpened = owner.dialog == configDialog;
-    adapters_[0].preferredWidth = 800;  // what the display settings dialog would change
+  hooks.displayShown = [&](DialogWindow& display) {
+    displayOpened = gtk_window_get_transient_for(GTK_WINDOW(display.dialog)) == GTK_WINDOW(configDialog);
+    if (GtkWidget* list = Find(display, kDisplayModeWidget)) gtk_combo_box_set_active(GTK_COMBO_BOX(list), 2);
+    Press(display, kOkWidget);
   };
   hooks.soundShown = [&](DialogWindow& sound) {
     soundShown = true;
@@ -176,10 +197,13 @@ TEST_F(DialogGtk, CancelKeepsTheStoredValues) {
   Store("\"SoundVolume\"", std::uint32_t{40});
   SettingsStore store(file_);
   ApplicationSettings settings(store);
-  ConfigDialogLogic logic(settings, Tables());
+  ConfigDialogLogic logic = Config(settings);
 
   DialogHooks hooks;
-  hooks.openDisplaySettings = [&](DialogWindow&) { adapters_[0].preferredWidth = 640; };
+  hooks.displayShown = [&](DialogWindow& display) {
+    if (GtkWidget* list = Find(display, kDisplayModeWidget)) gtk_combo_box_set_active(GTK_COMBO_BOX(list), 1);
+    Press(display, kOkWidget);
+  };
   hooks.soundShown = [&](DialogWindow& sound) {
     if (GtkWidget* volume = Find(sound, kVolumeWidget)) {
       EXPECT_EQ(gtk_range_get_value(GTK_RANGE(volume)), 40.0);
@@ -207,36 +231,215 @@ TEST_F(DialogGtk, CancelKeepsTheStoredValues) {
   EXPECT_EQ(adapters_[0].preferredWidth, 1280u) << "the screen settings are read back";
 }
 
-// Answers the first message box that comes up and remembers its text.
+struct AnsweredBox {
+  std::string title;
+  std::string text;
+  GtkWindow* owner = nullptr;
+};
+
+// Answers the first message box that comes up and remembers what it showed.
 gboolean AnswerMessageBox(gpointer data) {
-  auto* text = static_cast<std::string*>(data);
+  auto* answered = static_cast<AnsweredBox*>(data);
+  bool found = false;
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data))) continue;
     gchar* shown = nullptr;
     g_object_get(item->data, "text", &shown, nullptr);
-    *text = shown != nullptr ? shown : "";
+    answered->text = shown != nullptr ? shown : "";
     g_free(shown);
+    answered->title = gtk_window_get_title(GTK_WINDOW(item->data));
+    answered->owner = gtk_window_get_transient_for(GTK_WINDOW(item->data));
     gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_OK);
+    found = true;
     break;
   }
   g_list_free(windows);
-  return text->empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  return found ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
-TEST_F(DialogGtk, DisplaySettingsWithoutTheDialogSaySo) {
+std::string LabelText(const DialogWindow& window, const char* name) {
+  GtkWidget* label = Find(window, name);
+  return label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "";
+}
+
+bool Sensitive(const DialogWindow& window, const char* name) {
+  GtkWidget* widget = Find(window, name);
+  return widget != nullptr && gtk_widget_get_sensitive(widget);
+}
+
+bool Active(const DialogWindow& window, const char* name) {
+  GtkWidget* widget = Find(window, name);
+  return widget != nullptr && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+}
+
+void SetActive(const DialogWindow& window, const char* name, bool active) {
+  if (GtkWidget* widget = Find(window, name)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), active);
+}
+
+// One adapter: dialog 200, opened from the configuration dialog.
+TEST_F(DialogGtk, DisplaySettings200ChangesTheOnlyAdapter) {
   SettingsStore store(file_);
   ApplicationSettings settings(store);
-  ConfigDialogLogic logic(settings, Tables());
-  std::string message;
+  ConfigDialogLogic logic = Config(settings);
+  const StringLoader strings = test::SaverStrings();
+  GtkWidget* configDialog = nullptr;
+  bool displayShown = false;
+  AnsweredBox help;
+
   DialogHooks hooks;
-  hooks.configShown = [&](DialogWindow& config) {
-    g_idle_add_full(G_PRIORITY_LOW, AnswerMessageBox, &message, nullptr);
-    Press(config, kDisplaySettingsWidget);
-    Press(config, kCancelWidget);
+  hooks.displayShown = [&](DialogWindow& display) {
+    displayShown = true;
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(display.dialog)), "Display Settings");
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(display.dialog)), GTK_WINDOW(configDialog));
+    const std::set<std::string> texts = Texts(display);
+    for (const char* text : {"Video Adapter", "Name:", "Rendering:", "_Help", "_Disable hardware 3D rendering",
+                             "Display Mode", "Display _mode for this video adapter:", "OK", "Cancel"}) {
+      EXPECT_TRUE(texts.count(text)) << text;
+    }
+    for (const char* name : {kDisplayTabsWidget, kMonitorUsageWidget, kShowNothingWidget, kReverseOrderWidget}) {
+      EXPECT_EQ(FindDialogWidget(display, name), nullptr) << name << " belongs to dialog 201 only";
+    }
+    EXPECT_EQ(LabelText(display, kAdapterNameWidget), "Xvfb Adapter One");
+    EXPECT_EQ(LabelText(display, kRenderingWidget), strings(2210));
+    EXPECT_EQ(LabelText(display, kDisplayModeNoteWidget),
+              "Note: The Automatic display mode finds a mode that works well with your current screen saver "
+              "settings and video adapter.");
+    GtkWidget* list = Find(display, kDisplayModeWidget);
+    if (list == nullptr) return Press(display, kCancelWidget);
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"Automatic", "640 by 480, 32 bit color",
+                                                       "800 by 600, 32 bit color", "1280 by 1024, 32 bit color"}));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(list)), 3) << "the preferred mode";
+    SaveScreenshot(display, "dialog_200_display_settings.png");
+
+    g_idle_add_full(G_PRIORITY_LOW, AnswerMessageBox, &help, nullptr);
+    Press(display, kHelpWidget);
+
+    gtk_combo_box_set_active(GTK_COMBO_BOX(list), 2);
+    SetActive(display, kDisableHardwareWidget, true);
+    EXPECT_EQ(LabelText(display, kRenderingWidget), "The screen saver cannot be displayed on this monitor.");
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(list)), 2) << "the list is filled again with the choice kept";
+    EXPECT_TRUE(Sensitive(display, kDisplayModeWidget)) << "dialog 200 has no choice to show nothing";
+    Press(display, kOkWidget);
   };
+  hooks.configShown = [&](DialogWindow& config) {
+    configDialog = config.dialog;
+    Press(config, kDisplaySettingsWidget);
+    Press(config, kOkWidget);
+  };
+
   EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);
-  EXPECT_EQ(message, kDisplaySettingsUnavailable);
+  EXPECT_TRUE(displayShown);
+  EXPECT_EQ(help.title, "Xvfb Adapter One");
+  EXPECT_EQ(help.text, strings(2200));
+  EXPECT_EQ(StoredScreen(0, "Width"), 800u);
+  EXPECT_EQ(StoredScreen(0, "Height"), 600u);
+  EXPECT_EQ(StoredScreen(0, "Format"), kX8R8G8B8);
+  EXPECT_EQ(StoredScreen(0, "Disable Hardware"), 1u);
+  EXPECT_EQ(StoredScreen(0, "Leave Black"), 0u);
+}
+
+// Two adapters and a monitor without one: dialog 201, a tab per monitor.
+TEST_F(DialogGtk, DisplaySettings201HasATabPerMonitor) {
+  monitors_ = {{.adapterDescription = "Xvfb Adapter One", .adapterIndex = 0},
+               {.adapterDescription = "Xvfb Adapter Two", .adapterIndex = 1},
+               {.adapterDescription = "Plain Frame Buffer", .adapterIndex = -1}};
+  adapters_ = {HardwareAdapter(0, 1280, 1024), HardwareAdapter(1, 1024, 768)};
+  SettingsStore store(file_);
+  ApplicationSettings settings(store);
+  ConfigDialogLogic logic = Config(settings);
+  bool displayShown = false;
+
+  DialogHooks hooks;
+  hooks.displayShown = [&](DialogWindow& display) {
+    displayShown = true;
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(display.dialog)), "Display Settings");
+    const std::set<std::string> texts = Texts(display);
+    for (const char* text : {"Video adapter", "_Disable hardware 3D rendering on this monitor", "Monitor usage",
+                             "Display _screen saver on this monitor", "Display _nothing on this monitor",
+                             "Display mode", "Dual Monitor Settings", "Show _images in reverse order"}) {
+      EXPECT_TRUE(texts.count(text)) << text;
+    }
+    GtkWidget* tabs = Find(display, kDisplayTabsWidget);
+    GtkWidget* list = Find(display, kDisplayModeWidget);
+    if (tabs == nullptr || list == nullptr) return Press(display, kCancelWidget);
+    if (gtk_notebook_get_n_pages(GTK_NOTEBOOK(tabs)) != 3) {
+      ADD_FAILURE() << "one tab per monitor expected";
+      return Press(display, kCancelWidget);
+    }
+    for (int tab = 0; tab < 3; ++tab) {
+      GtkWidget* page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(tabs), tab);
+      EXPECT_STREQ(gtk_notebook_get_tab_label_text(GTK_NOTEBOOK(tabs), page), ("Monitor " + std::to_string(tab + 1)).c_str());
+    }
+    EXPECT_EQ(LabelText(display, kAdapterNameWidget), "Xvfb Adapter One");
+    EXPECT_TRUE(Active(display, kShowSaverWidget));
+    SaveScreenshot(display, "dialog_201_display_settings.png");
+
+    // The third monitor: nothing to choose.
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(tabs), 2);
+    EXPECT_EQ(LabelText(display, kAdapterNameWidget), "Plain Frame Buffer");
+    EXPECT_EQ(LabelText(display, kRenderingWidget), "The screen saver cannot be displayed on this monitor.");
+    EXPECT_TRUE(Entries(list).empty());
+    EXPECT_TRUE(Active(display, kShowNothingWidget));
+    for (const char* name : {kShowNothingWidget, kShowSaverWidget, kDisableHardwareWidget, kDisplayModeWidget}) {
+      EXPECT_FALSE(Sensitive(display, name)) << name;
+    }
+
+    // The second: show nothing there, which turns its mode controls off.
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(tabs), 1);
+    EXPECT_EQ(LabelText(display, kAdapterNameWidget), "Xvfb Adapter Two");
+    EXPECT_EQ(Entries(list).back(), "1024 by 768, 32 bit color");
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(list)), 3);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(list), 0);
+    EXPECT_TRUE(Sensitive(display, kDisplayModeWidget));
+    SetActive(display, kShowNothingWidget, true);
+    EXPECT_FALSE(Sensitive(display, kDisplayModeWidget));
+    EXPECT_FALSE(Sensitive(display, kDisplayModeLabelWidget));
+    SetActive(display, kReverseOrderWidget, true);
+
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(tabs), 0);
+    EXPECT_TRUE(Active(display, kShowSaverWidget)) << "the first monitor keeps its own choice";
+    EXPECT_TRUE(Sensitive(display, kDisplayModeWidget));
+    Press(display, kOkWidget);
+  };
+  hooks.configShown = [&](DialogWindow& config) {
+    Press(config, kDisplaySettingsWidget);
+    Press(config, kOkWidget);
+  };
+
+  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);
+  EXPECT_TRUE(displayShown);
+  EXPECT_EQ(StoredScreen(1, "Leave Black"), 1u);
+  EXPECT_EQ(StoredScreen(1, "Width"), 0u) << "Automatic";
+  EXPECT_EQ(StoredScreen(0, "Leave Black"), 0u);
+  EXPECT_EQ(StoredScreen(0, "Width"), 1280u);
+  EXPECT_FALSE(StoredScreen(2, "Leave Black")) << "a monitor without an adapter keeps no values";
+  EXPECT_EQ(Stored("AllScreensSame"), 1u);
+}
+
+TEST_F(DialogGtk, DisplaySettingsCancelRestoresTheRecords) {
+  SettingsStore store(file_);
+  ApplicationSettings settings(store);
+  ConfigDialogLogic logic = Config(settings);
+  std::uint32_t widthAfterCancel = 0;
+
+  DialogHooks hooks;
+  hooks.displayShown = [&](DialogWindow& display) {
+    if (GtkWidget* list = Find(display, kDisplayModeWidget)) gtk_combo_box_set_active(GTK_COMBO_BOX(list), 1);
+    SetActive(display, kDisableHardwareWidget, true);
+    Press(display, kCancelWidget);
+  };
+  hooks.configShown = [&](DialogWindow& config) {
+    Press(config, kDisplaySettingsWidget);
+    widthAfterCancel = adapters_[0].preferredWidth;
+    Press(config, kOkWidget);
+  };
+
+  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);
+  EXPECT_EQ(widthAfterCancel, 1280u);
+  EXPECT_FALSE(adapters_[0].disableHardware);
+  EXPECT_EQ(StoredScreen(0, "Width"), 1280u);
+  EXPECT_EQ(StoredScreen(0, "Disable Hardware"), 0u);
 }
 
 TEST_F(DialogGtk, WebsiteStartsTheStoredBrowserWithTheMakersPage) {
@@ -249,7 +452,7 @@ TEST_F(DialogGtk, WebsiteStartsTheStoredBrowserWithTheMakersPage) {
   }
   SettingsStore store(file_);
   ApplicationSettings settings(store);
-  ConfigDialogLogic logic(settings, Tables());
+  ConfigDialogLogic logic = Config(settings);
   DialogHooks hooks;
   hooks.configShown = [&](DialogWindow& config) {
     Press(config, kWebsiteWidget);
