@@ -1,0 +1,37 @@
+#include "tools/assetgen/pictures.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tools/assetgen/demo_pictures.h"
+#include "tools/assetgen/stock_pictures.h"
+
+namespace tl::assetgen {
+namespace {
+
+constexpr std::array kPictures{
+    Picture{"background", DrawBackground},
+    Picture{"loading", DrawLoading},
+    Picture{"picture-2", DrawWovenTile},
+    Picture{"picture-4", DrawSoftGlow},
+    Picture{"icon", DrawIcon},
+    Picture{"demo-meadow", DrawDemoMeadow},
+    Picture{"demo-coast", DrawDemoCoast},
+    Picture{"demo-forest", DrawDemoForest},
+    Picture{"demo-sparkle", DrawDemoSparkle},
+    Picture{"demo-petal", DrawDemoPetal},
+    Picture{"demo-raindrop", DrawDemoRaindrop},
+    Picture{"demo-grass", DrawDemoGrass},
+    Picture{"demo-flower", DrawDemoFlower},
+};
+
+}  // namespace
+
+std::span<const Picture> Pictures() { return kPictures; }
+
+const Picture* FindPicture(std::string_view name) {
+  const auto found = std::ranges::find(kPictures, name, &Picture::name);
+  return found == kPictures.end() ? nullptr : &*found;
+}
+
+}  // namespace tl::assetgen
