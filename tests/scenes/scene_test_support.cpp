@@ -1,0 +1,93 @@
+#include "tests/scenes/scene_test_support.h"
+
+#include <cstdio>
+
+#include "archive/iof_reader.h"
+#include "archive/iof_writer.h"
+#include "archive/item.h"
+#include "platform/gpu/current_device.h"
+#include "platform/gpu/headless.h"
+#include "platform/image/png_encode.h"
+#include "scenes/picture_metrics.h"
+#include "scenes/screen_view.h"
+
+namespace tl::test {
+
+Bytes PngOf(std::uint32_t width, std::uint32_t height, const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt) {
+  DecodedImage image;
+  image.width = width;
+  image.height = height;
+  image.pitch = width * 4;
+  image.hasAlpha = true;
+  image.frames.resize(1);
+  auto& pixels = image.frames[0].pixels;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const Argb color = colorAt(x, y);
+      for (int shift : {0, 8, 16, 24}) pixels.push_back(static_cast<std::uint8_t>(color >> shift));
+    }
+  }
+  return *EncodePng(image);
+}
+
+Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures) {
+  MemorySink sink;
+  DS_IOF_W out(sink);
+  WriteItemHeader(out, u"DS_DocResManager", 3);
+  // Pictures: each link with one file record.
+  out.WriteULong(static_cast<std::uint32_t>(pictures.size()));
+  for (const StoredPicture& picture : pictures) {
+    out.WriteString(picture.link.path);
+    out.WriteInt64(picture.link.stamp);
+    out.WriteULong(1);
+    EmbeddedFile record;
+    record.name = picture.link.path;
+    record.bytes = picture.png;
+    out.WriteFileRecord(record);
+  }
+  // No frame durations, other files or GUID pictures.
+  for (int table = 0; table < 3; ++table) out.WriteULong(0);
+  return sink.Take();
+}
+
+void SceneDeviceTest::SetUp() {
+  *currentScreenView = ScreenView{};
+  *currentPictureMetrics = PictureMetrics{};
+  auto made = gpu::CreateHeadlessDevice(kWidth, kHeight);
+  if (!made) GTEST_SKIP() << "no headless OpenGL device: " << made.error();
+  device = std::move(*made);
+  device->SetMisuseHandler([this](std::string_view message) { misuses.emplace_back(message); });
+  currentDevice = device.get();
+  adaptor = std::make_unique<GpuDocResDevice>(*device);
+}
+
+void SceneDeviceTest::TearDown() {
+  if (device && HasFailure()) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    if (gpu::test::WritePng(BackBuffer(), name + ".png")) std::fprintf(stderr, "saved the output as %s.png\n", name.c_str());
+  }
+  currentResourceManager = nullptr;
+  currentDevice = nullptr;
+  *currentScreenView = ScreenView{};
+  *currentPictureMetrics = PictureMetrics{};
+}
+
+void SceneDeviceTest::UseStore(const Bytes& storeBytes) {
+  ResourceBuffer buffer(storeBytes);
+  DS_IOF_ResourceReader reader(buffer);
+  ModuleSource modules;
+  modules.openOwn = []() -> res::Result<std::unique_ptr<res::ResourceModule>> {
+    return res::Failure{"no resources of its own in this test"};
+  };
+  store = DS_DocResManager::Read(reader, *adaptor, modules,
+                                 [this](const std::string& message) { diagnostics.push_back(message); });
+  currentResourceManager = store.get();
+}
+
+gpu::test::Picture SceneDeviceTest::BackBuffer() const { return gpu::test::ReadPicture(*device->GetBackBuffer()); }
+
+}  // namespace tl::test

@@ -1,0 +1,54 @@
+#pragma once
+// Shared pieces of the scene tests: pictures as PNG bytes, a resource store
+// that embeds one, and a fixture that makes a headless device the current
+// device with a fresh screen view and picture record.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/doc_res_gpu.h"
+#include "archive/doc_res_manager.h"
+#include "archive/file_link.h"
+#include "platform/gpu/device.h"
+#include "tests/gpu/gpu_test_support.h"
+
+namespace tl::test {
+
+using Bytes = std::vector<std::uint8_t>;
+using gpu::Argb;
+
+// A PNG of width × height whose pixel (x, y) is colorAt(x, y).
+Bytes PngOf(std::uint32_t width, std::uint32_t height, const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt);
+
+// The archive form of a resource store holding each PNG as the picture of its link.
+struct StoredPicture {
+  FileLinkKey link;
+  Bytes png;
+};
+Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures);
+
+class SceneDeviceTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 128;
+  static constexpr int kHeight = 96;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Reads `storeBytes` into the current resource store.
+  void UseStore(const Bytes& storeBytes);
+  gpu::test::Picture BackBuffer() const;
+
+  std::unique_ptr<gpu::Device> device;
+  std::unique_ptr<GpuDocResDevice> adaptor;
+  std::unique_ptr<DS_DocResManager> store;
+  std::vector<std::string> misuses;
+  std::vector<std::string> diagnostics;
+};
+
+}  // namespace tl::test
