@@ -11,6 +11,7 @@ packages=(
   libepoxy-dev libegl-dev libgl-dev mesa-utils libegl-mesa0 libgl1-mesa-dri   # OpenGL through EGL (llvmpipe without a GPU)
   libgtk-3-dev xvfb xauth fonts-dejavu-core   # settings dialogs, and a virtual display to test them
   libsdl2-dev   # the device's window back end and its off-screen fallback
+  libsdl2-mixer-dev   # sound layers and background music
   zlib1g-dev   # compressed DirectX .x meshes
   libxrandr-dev libpango1.0-dev libcairo2-dev xdotool x11-xserver-utils xscreensaver dbus-daemon   # the saver host: monitors, error box; input, monitor, xscreensaver and sleep-signal tests
 )

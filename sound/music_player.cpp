@@ -1,0 +1,135 @@
+#include "sound/music_player.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <stdexcept>
+#include <utility>
+
+#include "sound/sound_device.h"
+#include "sound/sound_levels.h"
+
+namespace tl {
+namespace {
+
+// The mixer's finish hook takes no argument: the one player it reports to.
+std::atomic<MusicPlayer*> activePlayer{nullptr};
+
+}  // namespace
+
+struct MusicPlayer::Music {
+  explicit Music(Mix_Music* m) : music(m) {}
+  ~Music() { Mix_FreeMusic(music); }
+  Music(const Music&) = delete;
+  Music& operator=(const Music&) = delete;
+  Mix_Music* music;
+};
+
+MusicPlayer::MusicPlayer(std::function<void()> postCompletion, std::function<std::int32_t()> readVolume)
+    : postCompletion_(std::move(postCompletion)), readVolume_(std::move(readVolume)) {
+  MusicPlayer* expected = nullptr;
+  if (!activePlayer.compare_exchange_strong(expected, this)) {
+    throw std::logic_error("MusicPlayer: only one player may exist at a time");
+  }
+}
+
+MusicPlayer::~MusicPlayer() {
+  Release();
+  activePlayer.store(nullptr);
+}
+
+void MusicPlayer::OnFinished() {
+  MusicPlayer* player = activePlayer.load();
+  if (player == nullptr) return;
+  player->pending_.fetch_add(1);
+  if (player->postCompletion_) player->postCompletion_();
+}
+
+void MusicPlayer::Start(std::vector<std::filesystem::path> files) {
+  files_ = std::move(files);
+  cursor_ = 0;
+  PlayAtCursor();
+}
+
+bool MusicPlayer::Play(const std::filesystem::path& file) {
+  if (released_ || !SoundDevice::Open()) return false;
+  Mix_Music* loaded = Mix_LoadMUS(file.c_str());
+  if (loaded == nullptr) {
+    std::cerr << "music: cannot play " << file << ": " << Mix_GetError() << '\n';
+    return false;
+  }
+  auto music = std::make_unique<Music>(loaded);
+  // The volume before the start, so that no sample is mixed at the old one.
+  if (readVolume_) volume_ = std::clamp(readVolume_(), kSilentLevel, kFullLevel);
+  ApplyVolume();
+  Mix_HookMusicFinished(OnFinished);
+  // Replacing a playing file stops it without a completion.
+  if (Mix_PlayMusic(music->music, 0) != 0) {
+    std::cerr << "music: cannot play " << file << ": " << Mix_GetError() << '\n';
+    return false;
+  }
+  current_ = std::move(music);
+  return true;
+}
+
+int MusicPlayer::FetchEvent() {
+  int waiting = pending_.load();
+  while (waiting > 0) {
+    if (pending_.compare_exchange_weak(waiting, waiting - 1)) return kComplete;
+  }
+  return kNoEvent;
+}
+
+void MusicPlayer::MediaEvent(int code) {
+  if (code != kComplete || released_) return;
+  if (cursor_ == files_.size()) {
+    if (files_.size() == 1) {
+      // A single file loops: back to its beginning.
+      if (current_ && SoundDevice::IsOpen()) {
+        Mix_HookMusicFinished(OnFinished);
+        Mix_PlayMusic(current_->music, 0);
+      }
+      return;
+    }
+    cursor_ = 0;
+  }
+  PlayAtCursor();
+}
+
+void MusicPlayer::PlayAtCursor() {
+  // Without this bound a list whose every file fails would never stop trying.
+  for (std::size_t tried = 0; tried < files_.size() && cursor_ < files_.size(); ++tried) {
+    const bool played = Play(files_[cursor_]);
+    ++cursor_;
+    if (played) return;
+    if (cursor_ == files_.size()) cursor_ = 0;
+  }
+}
+
+void MusicPlayer::SetVolume(std::int32_t level) {
+  volume_ = std::clamp(level, kSilentLevel, kFullLevel);
+  ApplyVolume();
+}
+
+void MusicPlayer::ApplyVolume() {
+  if (SoundDevice::IsOpen()) Mix_VolumeMusic(MixerVolume(volume_, MIX_MAX_VOLUME));
+}
+
+void MusicPlayer::Stop() {
+  if (SoundDevice::IsOpen()) {
+    // Halting calls the finish hook; a stop is no completion.
+    Mix_HookMusicFinished(nullptr);
+    Mix_HaltMusic();
+  }
+  pending_.store(0);
+}
+
+void MusicPlayer::Release() {
+  Stop();
+  current_.reset();
+  released_ = true;
+}
+
+}  // namespace tl
