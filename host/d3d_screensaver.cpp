@@ -237,8 +237,8 @@ std::int64_t CD3DScreensaver::WindowProcedure(SaverWindow* window, const WindowM
       SetTimer(window, kSettleTimer, kSettleMilliseconds);
       return 0;
     case HostMessage::App:
-      // No background music yet: no event is ever pending.
-      MediaEvent(-1);
+      // Every event the music has waiting, in order.
+      for (std::int32_t code; (code = FetchMediaEvent()) != -1;) MediaEvent(code);
       return 0;
     case HostMessage::Other:
       return 0;
@@ -301,6 +301,10 @@ bool CD3DScreensaver::PeekHostMessage(QueuedMessage& out, SaverWindow* onlyFor) 
         return true;
       case DesktopEventKind::Suspend:
         out.message = {HostMessage::PowerBroadcast, kPowerQuerySuspend};
+        out.window = mainWindow_.get();
+        return true;
+      case DesktopEventKind::Media:
+        out.message = {HostMessage::App, 0};
         out.window = mainWindow_.get();
         return true;
       case DesktopEventKind::Quit:

@@ -101,6 +101,8 @@ class CD3DScreensaver {
   virtual HResult DestroyDeviceResources() { return kSuccess; }
   virtual HResult FinalShutdown() { return kSuccess; }
   virtual void MediaEvent(std::int32_t /*eventCode*/) {}
+  // The next event of the background music, or -1 when none waits.
+  virtual std::int32_t FetchMediaEvent() { return -1; }
 
   // Shows `code`'s message in a message box owned by the main window; returns the code.
   HResult ShowErrorMessage(HResult code);

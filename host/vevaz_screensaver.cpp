@@ -5,7 +5,12 @@
 #include <iostream>
 
 #include "host/dialogs.h"
+#include "archive/audio_file.h"
+#include "archive/slide_show.h"
+#include "host/linux/desktop.h"
 #include "host/screen_settings.h"
+#include "sound/sound_device.h"
+#include "sound/sound_levels.h"
 #include "platform/resources/resource_type.h"
 
 namespace tl {
@@ -17,7 +22,12 @@ constexpr std::uint32_t kLoadingImageId = 5;
 }  // namespace
 
 CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const std::filesystem::path& settingsFile)
-    : store_(settingsFile), settings_(store_) {
+    : store_(settingsFile),
+      settings_(store_),
+      music_(&Desktop::PostMediaNotice, [this] {
+        const SoundSettings& sound = settings_.ReadSoundSettings();
+        return MusicVolumeLevel(sound.volume, sound.mute != 0);
+      }) {
   instance_ = instance;
   settingsKey_ = std::string(kSettingsKeyPath);
   settingsStore_ = &store_;
@@ -34,6 +44,7 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
     if (auto loading = instance_->Find(res::DdsType(), kLoadingImageId)) playerSetup_.loadingImage = *loading;
   }
   playerSetup_.picturePosition = [this] { return static_cast<std::int32_t>(settings_.PicturePosition()); };
+  playerSetup_.onLoaded = [this](DS_SlideShow_Light& show) { StartSound(show); };
   for (auto& player : players_) player = std::make_unique<ScenePlayer>(playerSetup_);
 }
 
@@ -70,9 +81,17 @@ HResult CVevazScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, D
 }
 
 HResult CVevazScreensaver::RestoreDeviceResources() {
+  SoundDevice::Open();  // once per process; without an output everything stays silent
+  if (currentPlayer_ >= kPlayerCount) return kSuccess;
+  ScenePlayer& player = *players_[currentPlayer_];
   // After a reset the player's show rebuilds what the reset took (the scene's
-  // render targets); before the first load there is nothing to rebuild.
-  if (currentPlayer_ < kPlayerCount) players_[currentPlayer_]->RestoreDeviceResources();
+  // render targets) and the music goes on with the file under its cursor;
+  // before the first load there is nothing to rebuild.
+  player.RestoreDeviceResources();
+  if (musicStopped_ && player.Show() != nullptr) {
+    musicStopped_ = false;
+    music_.MediaEvent(MusicPlayer::kComplete);
+  }
   return kSuccess;
 }
 
@@ -84,10 +103,26 @@ HResult CVevazScreensaver::RenderFrame() {
 }
 
 HResult CVevazScreensaver::ReleaseDeviceResources() {
+  SoundDevice::SetOutputVolume(kFullLevel);
+  if (!musicStopped_) {
+    music_.Stop();
+    musicStopped_ = true;
+  }
   if (currentPlayer_ < kPlayerCount) players_[currentPlayer_]->ReleaseDeviceResources();
   return kSuccess;
 }
 
-void CVevazScreensaver::MediaEvent(std::int32_t) {}
+void CVevazScreensaver::MediaEvent(std::int32_t eventCode) { music_.MediaEvent(eventCode); }
+
+std::int32_t CVevazScreensaver::FetchMediaEvent() { return music_.FetchEvent(); }
+
+void CVevazScreensaver::StartSound(DS_SlideShow_Light& show) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& file : show.audioFiles) files.push_back(file->PlayablePath());
+  musicStopped_ = false;
+  music_.Start(std::move(files));
+  const SoundSettings& sound = settings_.ReadSoundSettings();
+  SoundDevice::SetOutputVolume(OutputVolumeLevel(sound.volume, sound.mute != 0));
+}
 
 }  // namespace tl

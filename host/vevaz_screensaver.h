@@ -13,6 +13,7 @@
 #include "host/app_settings.h"
 #include "host/d3d_screensaver.h"
 #include "host/scene_player.h"
+#include "sound/music_player.h"
 #include "platform/settings/settings_store.h"
 
 namespace tl {
@@ -32,6 +33,7 @@ class CVevazScreensaver : public CD3DScreensaver {
   HResult RenderFrame() override;
   HResult ReleaseDeviceResources() override;
   void MediaEvent(std::int32_t eventCode) override;
+  std::int32_t FetchMediaEvent() override;
 
  protected:
   std::size_t currentPlayer_ = 0;  // the screen unit being served
@@ -42,7 +44,12 @@ class CVevazScreensaver : public CD3DScreensaver {
  private:
   SettingsStore store_;
   ApplicationSettings settings_;
+  // Starts the music of a show that has loaded and sets the sound volume.
+  void StartSound(DS_SlideShow_Light& show);
+
   PlayerSetup playerSetup_;
+  MusicPlayer music_;
+  bool musicStopped_ = false;  // by a device reset, until the show is restored
   std::array<std::unique_ptr<ScenePlayer>, kPlayerCount> players_;
 };
 

@@ -17,6 +17,24 @@
 #include <cairo.h>
 
 namespace tl {
+
+namespace {
+
+// The SDL event type of the music's notices, registered once.
+Uint32 MediaEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+}  // namespace
+
+void Desktop::PostMediaNotice() {
+  const Uint32 type = MediaEventType();
+  if (type == static_cast<Uint32>(-1)) return;
+  SDL_Event event{};
+  event.type = type;
+  SDL_PushEvent(&event);
+}
 namespace {
 
 // Errors for windows that went away behind our back (a preview's parent, a
@@ -406,6 +424,7 @@ std::optional<DesktopEvent> Desktop::PollEvent() {
         return DesktopEvent{DesktopEventKind::MouseMove, s.FromSdl(event.motion.windowID), event.motion.x,
                             event.motion.y};
       default:
+        if (event.type == MediaEventType()) return DesktopEvent{DesktopEventKind::Media};
         break;
     }
   }

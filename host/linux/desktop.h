@@ -33,6 +33,7 @@ enum class DesktopEventKind {
   MouseMove,
   Suspend,       // the machine is about to sleep
   Quit,          // the session asks the program to end
+  Media,         // the background music has news (PostMediaNotice)
 };
 
 struct DesktopEvent {
@@ -85,6 +86,9 @@ class Desktop {
   void DiscardPointerMotion();
   // The next event, or nullopt when none waits.
   std::optional<DesktopEvent> PollEvent();
+  // Wakes the event loop with a Media event. Safe on any thread (the music
+  // announces a finished file on the audio thread).
+  static void PostMediaNotice();
 
   // Calls `paint` with a Cairo context (as void*: cairo_t) for the window's
   // client area; what it draws reaches the screen at once, in one piece.

@@ -5,6 +5,7 @@
 
 #include "tools/assetgen/demo_pictures.h"
 #include "tools/assetgen/stock_pictures.h"
+#include "tools/assetgen/test_card.h"
 
 namespace tl::assetgen {
 namespace {
@@ -23,6 +24,7 @@ constexpr std::array kPictures{
     Picture{"demo-raindrop", DrawDemoRaindrop},
     Picture{"demo-grass", DrawDemoGrass},
     Picture{"demo-flower", DrawDemoFlower},
+    Picture{"test-card", DrawTestCard},
 };
 
 }  // namespace
