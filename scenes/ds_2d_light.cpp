@@ -8,6 +8,8 @@
 #include "archive/factory.h"
 #include "archive/item.h"
 #include "layers/ds_abobj.h"
+#include "layers/particle_system_ctrl.h"
+#include "layers/sprite_array_obj.h"
 #include "params/bindings.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/effect.h"
@@ -138,6 +140,40 @@ void DS_2D_Light::DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu
     device.DrawIndexedPrimitive(geometry.primitiveType, 0, 0, geometry.vertexCount, 0,
                                 geometry.indexedPrimitiveCount);
   });
+}
+
+void DS_2D_Light::DrawSpriteArray(DS_SpriteArrayObj& sprites) {
+  // A layer whose picture is missing draws nothing rather than plain squares.
+  const std::shared_ptr<gpu::Texture> frame = sprites.CurrentFrameTexture();
+  if (currentDevice == nullptr || !sprites.vertexBuffer || !sprites.indexBuffer || !frame) return;
+  gpu::Device& device = *currentDevice;
+  currentScreenView->ApplyTransforms();
+  currentScreenView->SetWorld(sprites.worldMatrix);
+  device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+  device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+  device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::Modulate);
+  device.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::Modulate);
+  device.SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::TextureArg::Texture);
+  device.SetTextureStageState(0, gpu::StageState::ColorArg2, gpu::TextureArg::Diffuse);
+  const std::int32_t blendMode = sprites.Props().blendMode.Value();
+  const bool overlay = sprites.overlayTexture != nullptr;
+  device.SetRenderState(gpu::RenderState::DestBlend,
+                        !overlay && blendMode != 0 ? gpu::Blend::One : gpu::Blend::InvSrcAlpha);
+  device.SetTexture(0, frame);
+  device.SetFVF(DX_V::PCT::kFvf);
+  device.SetStreamSource(sprites.vertexBuffer, 0, sizeof(DX_V::PCT));
+  device.SetIndices(sprites.indexBuffer);
+  sprites.DrawSprites(device);
+  if (overlay) {
+    // The overlay's own colour, still faded by the sprites' alpha.
+    device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::SelectArg1);
+    device.SetTexture(0, sprites.overlayTexture);
+    if (blendMode == 1) device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::One);
+    sprites.DrawSprites(device);
+  }
+  device.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
+  device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
+  device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::Modulate);
 }
 
 const std::shared_ptr<gpu::Texture>& DS_2D_Light::SceneSoFar() const { return sceneSoFar; }

@@ -59,6 +59,7 @@ class DS_2D_Light : public DS_ABRender {
   void DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& geometry, gpu::Effect& effect) override;
   void DrawQuadWithEffect(DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) override;
   void DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) override;
+  void DrawSpriteArray(DS_SpriteArrayObj& sprites) override;
   const std::shared_ptr<gpu::Texture>& SceneSoFar() const override;
   PictureQuad& BackgroundQuad() override;
   std::uint32_t PictureWidth() const override;

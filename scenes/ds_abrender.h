@@ -18,6 +18,7 @@ class Effect;
 class Texture;
 }  // namespace gpu
 
+class DS_SpriteArrayObj;
 class TargetPair;
 struct PictureQuad;
 
@@ -33,6 +34,8 @@ class DS_ABRender : public DS_IOF_Item {
   virtual void DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& geometry, gpu::Effect& effect) = 0;
   virtual void DrawQuadWithEffect(DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) = 0;
   virtual void DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) = 0;
+  // A particle layer's sprite batch with its picture (and overlay picture).
+  virtual void DrawSpriteArray(DS_SpriteArrayObj& sprites) = 0;
 
   // The picture drawn below the object being drawn (it changes during the
   // layer pass), and the background quad over exactly the picture's area.

@@ -1,0 +1,91 @@
+// A particle layer allocates nothing per frame: Advance moves every particle,
+// steps the picture animation and rewrites the sprite batch in place. The
+// global operator new of this test program counts every allocation.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "layers/flow_constructor.h"
+#include "layers/rain_constructor.h"
+#include "layers/sparkle_constructor.h"
+#include "tests/particles/particle_test_support.h"
+
+namespace {
+std::atomic<long long> allocations{0};
+}  // namespace
+
+// Not inlined: the compiler would otherwise pair an inlined free with the
+// new-expression and warn of a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace tl::test {
+namespace {
+
+const FileLinkKey kBlink{u"blink.png", 1};
+
+class NoAllocationTest : public ParticleDeviceTest {
+ protected:
+  void SetUp() override {
+    ParticleDeviceTest::SetUp();
+    if (IsSkipped()) return;
+    const Bytes white = PngOf(4, 4, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; });
+    UseStore(StoreWithPictures({{kBlink, {white, white, white}, {0.05f, 0.05f, 0.05f}}}));
+  }
+
+  // Allocations during 120 frames of a layer after its first frame.
+  long long FrameAllocations(DS_ParticleSystemCtrl& layer) {
+    layer.count.SetValue(3000);
+    layer.size.SetValue(16);
+    layer.fadeSpeed = 2.0f;
+    layer.fadeMin = 0.2f;
+    layer.stripEnabled = true;
+    layer.stripFrames = 4;
+    layer.stripRate = 10.0f;
+    layer.spriteImage.SetValue(kBlink);
+    std::unique_ptr<DS_ABObj> object = layer.CreateObject();
+    EXPECT_NE(object, nullptr);
+    object->Advance(0.02f);
+    const long long before = allocations.load();
+    for (int frame = 2; frame <= 121; ++frame) object->Advance(static_cast<float>(frame) * 0.02f);
+    return allocations.load() - before;
+  }
+
+  const SceneSize scene{320, 240};
+};
+
+TEST_F(NoAllocationTest, SparklesFlowAndRainAdvanceWithoutAllocating) {
+  DS_SparkleConstructor sparkles;
+  EXPECT_EQ(FrameAllocations(sparkles), 0);
+
+  DS_FlowConstructor flow;
+  flow.flowSpeed = 400.0f;
+  flow.direction.SetValue(20);
+  flow.turbulence.SetValue(20);
+  flow.wobbleRate.SetValue(20);
+  flow.viewX0 = 0.2f;
+  EXPECT_EQ(FrameAllocations(flow), 0);
+
+  DS_RainConstructor rain;
+  rain.wobbleRate.SetValue(4);
+  EXPECT_EQ(FrameAllocations(rain), 0);
+}
+
+TEST_F(NoAllocationTest, TheCounterSeesAllocations) {
+  const long long before = allocations.load();
+  auto block = std::make_unique<ParticleRecord>();
+  EXPECT_EQ(allocations.load() - before, 1);
+}
+
+}  // namespace
+}  // namespace tl::test

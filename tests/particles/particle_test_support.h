@@ -1,0 +1,98 @@
+#pragma once
+// Shared pieces of the particle tests: a particle layer that leaves its
+// particles where a test puts them, a scene size scope, pictures stored in a
+// resource store (still or animated), and a fixture with a headless device
+// that is the current device with that store.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/doc_res_gpu.h"
+#include "archive/doc_res_manager.h"
+#include "archive/file_link.h"
+#include "archive/item.h"
+#include "layers/particle_system_ctrl.h"
+#include "layers/sprite_array_obj.h"
+#include "platform/gpu/device.h"
+#include "tests/layers/layer_test_support.h"
+
+namespace tl::test {
+
+using gpu::Argb;
+
+// A particle layer whose particles keep the common set-up (centre (100, 100),
+// unit axes, full texture) and move by step × velocity.
+class StillParticles final : public DS_ParticleSystemCtrl {
+ public:
+  static constexpr char16_t kClassName[] = u"DS_TestStillParticles";
+  StillParticles() = default;
+  StillParticles(const StillParticles&) = default;
+  void Write(DS_IOF_Virtual& stream) const override {
+    WriteItemHeader(stream, kClassName, 1);
+    WriteLevel(stream);
+  }
+  std::unique_ptr<DS_ParticleSystemCtrl> Clone() const override { return std::make_unique<StillParticles>(*this); }
+  void MoveParticle(ParticleRecord& particle) override {
+    particle.posX += step * particle.velX;
+    particle.posY += step * particle.velY;
+  }
+};
+
+// The run-time object of `layer` with the layer's type at hand.
+template <class L>
+struct MadeObject {
+  std::unique_ptr<DS_SpriteArrayObj> object;
+  L& layer() const { return static_cast<L&>(object->Props()); }
+};
+template <class L>
+MadeObject<L> MakeObject(const L& layer) {
+  std::unique_ptr<DS_ABObj> made = layer.CreateObject();
+  auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(made.get());
+  EXPECT_NE(sprites, nullptr);
+  made.release();
+  return MadeObject<L>{std::unique_ptr<DS_SpriteArrayObj>(sprites)};
+}
+
+// A PNG of width × height whose pixel (x, y) is colorAt(x, y).
+Bytes PngOf(std::uint32_t width, std::uint32_t height,
+            const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt);
+
+// One picture of a resource store: one PNG per frame, and the seconds each
+// frame shows (stored only for more than one frame).
+struct StoredPicture {
+  FileLinkKey link;
+  std::vector<Bytes> frames;
+  std::vector<float> durations;
+};
+// The archive form of a resource store holding the pictures.
+Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures);
+
+// A headless device as the current device, and a resource store over it.
+class ParticleDeviceTest : public ::testing::Test {
+ protected:
+  explicit ParticleDeviceTest(int width = 128, int height = 96) : width_(width), height_(height) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  // Reads `storeBytes` into the current resource store.
+  void UseStore(const Bytes& storeBytes);
+
+  int width_;
+  int height_;
+  std::unique_ptr<gpu::Device> device;
+  std::unique_ptr<GpuDocResDevice> adaptor;
+  std::unique_ptr<DS_DocResManager> store;
+  std::vector<std::string> misuses;
+  std::vector<std::string> diagnostics;
+};
+
+// The vertices the batch holds now (read through a lock of its buffer).
+std::vector<DX_V::PCT> VerticesOf(ParticleGeomArray& batch);
+std::vector<std::uint16_t> IndicesOf(ParticleGeomArray& batch);
+
+}  // namespace tl::test
