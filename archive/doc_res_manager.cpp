@@ -13,7 +13,6 @@ DS_DocResManager* currentResourceManager = nullptr;
 
 namespace {
 
-const ds_string kClassName = u"DS_DocResManager";
 const ds_string kDllExtension = u".dll";
 
 std::string Describe(const FileLinkKey& link) {
@@ -43,27 +42,31 @@ void WriteLink(DS_IOF_Virtual& stream, const FileLinkKey& link) {
 
 // n entries of (link, k records). A list ends at the first value that runs into
 // the end of data: nothing is reserved for a stored count.
-void ReadRecordTable(DS_IOF_Virtual& stream, std::map<FileLinkKey, DS_DocResManager::Records>& table) {
+std::vector<StoredTables::LinkRecords> ReadRecordTable(DS_IOF_Virtual& stream) {
+  std::vector<StoredTables::LinkRecords> table;
   std::uint32_t count = 0;
   stream.ReadULong(count);
   for (std::uint32_t i = 0; i < count && Ok(stream); ++i) {
-    FileLinkKey link = ReadLink(stream);
+    StoredTables::LinkRecords entry{ReadLink(stream), {}};
     std::uint32_t records = 0;
     stream.ReadULong(records);
-    DS_DocResManager::Records list;
     for (std::uint32_t r = 0; r < records && Ok(stream); ++r) {
       EmbeddedFile record;
       stream.ReadFileRecord(record);
-      if (Ok(stream)) list.push_back(std::move(record));
+      if (Ok(stream)) entry.records.push_back(std::move(record));
     }
-    if (Ok(stream)) table.insert_or_assign(std::move(link), std::move(list));
+    if (Ok(stream)) table.push_back(std::move(entry));
   }
+  return table;
 }
 
-void WriteRecords(DS_IOF_Virtual& stream, const FileLinkKey& link, const DS_DocResManager::Records& records) {
-  WriteLink(stream, link);
-  stream.WriteULong(static_cast<std::uint32_t>(records.size()));
-  for (const EmbeddedFile& record : records) stream.WriteFileRecord(record);
+void WriteRecordTable(DS_IOF_Virtual& stream, const std::vector<StoredTables::LinkRecords>& table) {
+  stream.WriteULong(static_cast<std::uint32_t>(table.size()));
+  for (const auto& [link, records] : table) {
+    WriteLink(stream, link);
+    stream.WriteULong(static_cast<std::uint32_t>(records.size()));
+    for (const EmbeddedFile& record : records) stream.WriteFileRecord(record);
+  }
 }
 
 // The durations a set shows: one per texture. A list that is too long is cut;
@@ -93,38 +96,76 @@ std::unique_ptr<DS_DocResManager> DS_DocResManager::Read(DS_IOF_Virtual& stream,
   return store;
 }
 
-void DS_DocResManager::ReadItem(DS_IOF_Virtual& stream, std::uint32_t version) {
+StoredTables DS_DocResManager::ReadTables(DS_IOF_Virtual& stream, std::uint32_t version) {
+  StoredTables tables;
   // 1. Loaded pictures.
-  ReadRecordTable(stream, loadedPictures_);
+  tables.pictures = ReadRecordTable(stream);
   // 2. Frame durations.
   std::uint32_t count = 0;
   stream.ReadULong(count);
   for (std::uint32_t i = 0; i < count && Ok(stream); ++i) {
-    FileLinkKey link = ReadLink(stream);
+    StoredTables::LinkDurations entry{ReadLink(stream), {}};
     std::uint32_t frames = 0;
     stream.ReadULong(frames);
-    std::vector<float> seconds;
     for (std::uint32_t f = 0; f < frames && Ok(stream); ++f) {
       float value = 0;
       stream.ReadFloat(value);
-      if (Ok(stream)) seconds.push_back(value);
+      if (Ok(stream)) entry.seconds.push_back(value);
     }
-    if (Ok(stream)) frameDurations_.insert_or_assign(std::move(link), std::move(seconds));
+    if (Ok(stream)) tables.durations.push_back(std::move(entry));
   }
   // 3. Other files.
-  if (version != 1) ReadRecordTable(stream, loadedOtherFiles_);
+  if (version != 1) tables.otherFiles = ReadRecordTable(stream);
   // 4. GUID pictures.
   if (version != 1 && version != 2) {
     count = 0;
     stream.ReadULong(count);
     for (std::uint32_t i = 0; i < count && Ok(stream); ++i) {
-      const Guid guid = ReadGuid(stream);
-      GuidPicture picture;
-      stream.ReadString(picture.name);
-      stream.ReadBool(picture.flag);
-      stream.ReadBlob(picture.picture);
-      if (Ok(stream)) guidPictures_.insert_or_assign(guid, std::move(picture));
+      StoredTables::GuidPicture entry;
+      entry.guid = ReadGuid(stream);
+      stream.ReadString(entry.name);
+      stream.ReadBool(entry.flag);
+      stream.ReadBlob(entry.picture);
+      if (Ok(stream)) tables.guidPictures.push_back(std::move(entry));
     }
+  }
+  return tables;
+}
+
+void DS_DocResManager::WriteTables(DS_IOF_Virtual& stream, const StoredTables& tables, std::uint32_t version) {
+  // 1. Loaded pictures.
+  WriteRecordTable(stream, tables.pictures);
+  // 2. Frame durations.
+  stream.WriteULong(static_cast<std::uint32_t>(tables.durations.size()));
+  for (const auto& [link, seconds] : tables.durations) {
+    WriteLink(stream, link);
+    stream.WriteULong(static_cast<std::uint32_t>(seconds.size()));
+    for (const float value : seconds) stream.WriteFloat(value);
+  }
+  // 3. Other files.
+  if (version != 1) WriteRecordTable(stream, tables.otherFiles);
+  // 4. GUID pictures.
+  if (version != 1 && version != 2) {
+    stream.WriteULong(static_cast<std::uint32_t>(tables.guidPictures.size()));
+    for (const auto& entry : tables.guidPictures) {
+      WriteGuid(stream, entry.guid);
+      stream.WriteString(entry.name);
+      stream.WriteBool(entry.flag);
+      stream.WriteBlob(entry.picture);
+    }
+  }
+}
+
+void DS_DocResManager::ReadItem(DS_IOF_Virtual& stream, std::uint32_t version) {
+  StoredTables tables = ReadTables(stream, version);
+  // A link stored twice in one table keeps its last entry.
+  for (auto& [link, records] : tables.pictures) loadedPictures_.insert_or_assign(std::move(link), std::move(records));
+  for (auto& [link, seconds] : tables.durations) frameDurations_.insert_or_assign(std::move(link), std::move(seconds));
+  for (auto& [link, records] : tables.otherFiles) {
+    loadedOtherFiles_.insert_or_assign(std::move(link), std::move(records));
+  }
+  for (auto& entry : tables.guidPictures) {
+    guidPictures_.insert_or_assign(entry.guid, GuidPicture{std::move(entry.name), entry.flag, std::move(entry.picture)});
   }
   FinishLoading();
 }
@@ -404,39 +445,25 @@ void DS_DocResManager::Write(DS_IOF_Virtual& stream) const { WriteVersion(stream
 
 void DS_DocResManager::WriteVersion(DS_IOF_Virtual& stream, std::uint32_t version) const {
   WriteItemHeader(stream, kClassName, version);
-  // 1. Pictures: the embedded files of picture links.
-  std::vector<const std::pair<const FileLinkKey, Records>*> pictures, others;
-  for (const auto& entry : embeddedFiles_) {
-    if (pictureLinks_.contains(entry.first)) {
-      pictures.push_back(&entry);
-    } else if (otherFileLinks_.contains(entry.first)) {
-      others.push_back(&entry);
+  WriteTables(stream, Tables(), version);
+}
+
+StoredTables DS_DocResManager::Tables() const {
+  StoredTables tables;
+  // Pictures and other files: the embedded entries read as such. A link read in
+  // both tables holds the picture's records and is written as a picture only.
+  for (const auto& [link, records] : embeddedFiles_) {
+    if (pictureLinks_.contains(link)) {
+      tables.pictures.push_back({link, records});
+    } else if (otherFileLinks_.contains(link)) {
+      tables.otherFiles.push_back({link, records});
     }
   }
-  stream.WriteULong(static_cast<std::uint32_t>(pictures.size()));
-  for (const auto* entry : pictures) WriteRecords(stream, entry->first, entry->second);
-  // 2. Frame durations.
-  stream.WriteULong(static_cast<std::uint32_t>(frameDurations_.size()));
-  for (const auto& [link, seconds] : frameDurations_) {
-    WriteLink(stream, link);
-    stream.WriteULong(static_cast<std::uint32_t>(seconds.size()));
-    for (const float value : seconds) stream.WriteFloat(value);
+  for (const auto& [link, seconds] : frameDurations_) tables.durations.push_back({link, seconds});
+  for (const auto& [guid, picture] : writtenGuidPictures_) {
+    tables.guidPictures.push_back({guid, picture.name, picture.flag, picture.picture});
   }
-  // 3. Other files.
-  if (version != 1) {
-    stream.WriteULong(static_cast<std::uint32_t>(others.size()));
-    for (const auto* entry : others) WriteRecords(stream, entry->first, entry->second);
-  }
-  // 4. GUID pictures.
-  if (version != 1 && version != 2) {
-    stream.WriteULong(static_cast<std::uint32_t>(writtenGuidPictures_.size()));
-    for (const auto& [guid, picture] : writtenGuidPictures_) {
-      WriteGuid(stream, guid);
-      stream.WriteString(picture.name);
-      stream.WriteBool(picture.flag);
-      stream.WriteBlob(picture.picture);
-    }
-  }
+  return tables;
 }
 
 }  // namespace tl

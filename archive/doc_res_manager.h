@@ -45,9 +45,35 @@ namespace gpu {
 class Effect;
 }
 
+// The store's tables as the archive form holds them: every entry in stored
+// order, nothing resolved. The store reads and writes its form through these,
+// and tools build or inspect archives with them.
+struct StoredTables {
+  struct LinkRecords {
+    FileLinkKey link;
+    std::vector<EmbeddedFile> records;
+  };
+  struct LinkDurations {
+    FileLinkKey link;
+    std::vector<float> seconds;
+  };
+  struct GuidPicture {
+    Guid guid;
+    ds_string name;
+    Flag flag;
+    EmbeddedBlob picture;
+  };
+
+  std::vector<LinkRecords> pictures;      // loaded pictures: one record per frame
+  std::vector<LinkDurations> durations;   // frame durations in seconds
+  std::vector<LinkRecords> otherFiles;    // version >= 2
+  std::vector<GuidPicture> guidPictures;  // version >= 3
+};
+
 class DS_DocResManager final : public DS_IOF_Item {
  public:
   static constexpr std::uint32_t kVersion = 3;
+  static constexpr char16_t kClassName[] = u"DS_DocResManager";
 
   using Diagnostic = DocTextureCache::Diagnostic;
   using Records = std::vector<EmbeddedFile>;
@@ -66,6 +92,16 @@ class DS_DocResManager final : public DS_IOF_Item {
   // (leaving out the tables that it does not have).
   void Write(DS_IOF_Virtual& stream) const override;
   void WriteVersion(DS_IOF_Virtual& stream, std::uint32_t version) const;
+
+  // The tables of `version` (the header already read). A table ends at the first
+  // entry that runs into the end of data; nothing is reserved for a stored count.
+  static StoredTables ReadTables(DS_IOF_Virtual& stream, std::uint32_t version);
+  // The tables in the form of `version`, without the header; the tables that
+  // form does not have are left out.
+  static void WriteTables(DS_IOF_Virtual& stream, const StoredTables& tables, std::uint32_t version);
+  // What Write writes: the embedded entries that were read as pictures or other
+  // files (not those made while resolving), the durations and the GUID pictures.
+  StoredTables Tables() const;
 
   // ---- Resolution ----
   const TextureSet& GetTextureSet(const FileLinkKey& link);

@@ -49,6 +49,11 @@ void DS_FileLink3::ReadRaw(DS_IOF_Virtual& stream) {
   stream.ReadInt64(stamp_);
 }
 
+void DS_FileLink3::StoreRaw(const FileLinkKey& key) {
+  path_ = key.path;
+  stamp_ = key.stamp;
+}
+
 void DS_FileLink3::Write(DS_IOF_Virtual& stream) const {
   stream.WriteString(path_);
   stream.WriteInt64(stamp_);

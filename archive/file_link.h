@@ -59,6 +59,8 @@ class DS_FileLink3 : public MediaParam {
 
   // Writes the stored link straight into path and stamp, telling no control.
   void ReadRaw(DS_IOF_Virtual& stream);
+  // The same for a link that does not come from an archive (a tool's description).
+  void StoreRaw(const FileLinkKey& key);
   void Write(DS_IOF_Virtual& stream) const;
 
   friend std::strong_ordering operator<=>(const DS_FileLink3& a, const DS_FileLink3& b);

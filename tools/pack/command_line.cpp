@@ -1,0 +1,61 @@
+#include "tools/pack/commands.h"
+
+namespace tl::pack {
+
+namespace {
+
+int Usage(std::ostream& err) {
+  err << "usage: tessaloom-pack pack DESCRIPTION.json -o PROJECT\n"
+         "       tessaloom-pack dump PROJECT DIR\n"
+         "       tessaloom-pack attach PROJECT -o OUTPUT [--saver SAVER]\n";
+  return 2;
+}
+
+struct Arguments {
+  std::vector<std::string_view> positional;
+  std::optional<std::string_view> output;
+  std::optional<std::string_view> saver;
+};
+
+std::optional<Arguments> Parse(std::span<const std::string_view> args) {
+  Arguments parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "-o" || arg == "--saver") {
+      if (i + 1 >= args.size()) return std::nullopt;
+      auto& slot = arg == "-o" ? parsed.output : parsed.saver;
+      if (slot) return std::nullopt;
+      slot = args[++i];
+    } else if (arg.size() > 1 && arg.starts_with("-")) {
+      return std::nullopt;
+    } else {
+      parsed.positional.push_back(arg);
+    }
+  }
+  return parsed;
+}
+
+std::filesystem::path PathOf(std::string_view text) { return std::filesystem::path(std::string(text)); }
+
+}  // namespace
+
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& err) {
+  if (args.empty()) return Usage(err);
+  const std::string_view command = args[0];
+  const auto parsed = Parse(args.subspan(1));
+  if (!parsed) return Usage(err);
+  const auto& positional = parsed->positional;
+  if (command == "pack" && positional.size() == 1 && parsed->output && !parsed->saver) {
+    return RunPack(PathOf(positional[0]), PathOf(*parsed->output), err);
+  }
+  if (command == "dump" && positional.size() == 2 && !parsed->output && !parsed->saver) {
+    return RunDump(PathOf(positional[0]), PathOf(positional[1]), err);
+  }
+  if (command == "attach" && positional.size() == 1 && parsed->output) {
+    const auto saver = parsed->saver ? PathOf(*parsed->saver) : DefaultSaverPath();
+    return RunAttach(PathOf(positional[0]), PathOf(*parsed->output), saver, err);
+  }
+  return Usage(err);
+}
+
+}  // namespace tl::pack

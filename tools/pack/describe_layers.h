@@ -1,0 +1,114 @@
+#pragma once
+// The describe functions of the layer bases (json_binder.h says how they are
+// used). Every level describes its base level first, then its own fields, so
+// a layer's description lists all its levels' fields in one object. A layer
+// family adds one function of the same shape and one line in kinds.cpp:
+//
+//   template <class B>
+//   void Describe(B& b, DS_FishConstructor& layer) {
+//     Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+//     b.Field("...", layer....);
+//   }
+
+#include "layers/base_sprite_prop.h"
+#include "layers/ds_abobj_constructor.h"
+#include "layers/flow_constructor.h"
+#include "layers/particle_system_ctrl.h"
+#include "layers/rain_constructor.h"
+#include "layers/sparkle_constructor.h"
+#include "layers/view_obj_ctrl.h"
+#include "sound/ds_sound_ctrl.h"
+#include "sound/ds_wav_constructor.h"
+
+namespace tl::pack {
+
+template <class B>
+void Describe(B& b, DS_ABObj_Constructor& layer) {
+  b.Field("name", layer.name);
+}
+
+template <class B>
+void Describe(B& b, DS_ViewObjCtrl& layer) {
+  Describe(b, static_cast<DS_ABObj_Constructor&>(layer));
+  b.Field("viewRect", layer.viewRect);
+  b.Field("viewX0", layer.viewX0);
+  b.Field("viewX1", layer.viewX1);
+  b.Field("viewY0", layer.viewY0);
+  b.Field("viewY1", layer.viewY1);
+  b.Field("viewFlag", layer.viewFlag);
+  b.Field("speed", layer.speed);
+}
+
+template <class B>
+void Describe(B& b, DS_BaseSpriteProp& layer) {
+  Describe(b, static_cast<DS_ViewObjCtrl&>(layer));
+  b.Field("count", layer.count);
+  b.Field("size", layer.size);
+  b.Field("transparency", layer.transparency);
+  b.Field("blendMode", layer.blendMode);
+  b.Field("color", layer.color);
+  b.Field("fadeSpeed", layer.fadeSpeed);
+  b.Field("fadeMin", layer.fadeMin);
+  b.Field("fadeMax", layer.fadeMax);
+  b.Field("sizeMin", layer.sizeMin);
+  b.Field("sizeMax", layer.sizeMax);
+  b.Field("spriteImage", layer.spriteImage);
+  b.Field("overlayImage", layer.overlayImage);
+  b.Field("reservedCount", layer.reservedCount);
+  b.Field("reservedRate", layer.reservedRate);
+  b.Field("stripFrames", layer.stripFrames);
+  b.Field("stripRate", layer.stripRate);
+  b.Field("stripEnabled", layer.stripEnabled);
+  b.Field("imageMode", layer.imageMode);
+  b.Field("flipV", layer.flipV);
+  b.Field("flipH", layer.flipH);
+  b.Field("redrawOnFrameChangeOnly", layer.redrawOnFrameChangeOnly);
+}
+
+// ---- Particle layers ----
+
+// The particle base stores no section of its own.
+template <class B>
+void Describe(B& b, DS_ParticleSystemCtrl& layer) {
+  Describe(b, static_cast<DS_BaseSpriteProp&>(layer));
+}
+
+template <class B>
+void Describe(B& b, DS_SparkleConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+}
+
+template <class B>
+void Describe(B& b, DS_FlowConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+  b.Field("direction", layer.direction);
+  b.Field("turbulence", layer.turbulence);
+  b.Field("wobbleRate", layer.wobbleRate);
+  b.Field("flowSpeed", layer.flowSpeed);
+  b.Field("orientation", layer.orientation);
+}
+
+template <class B>
+void Describe(B& b, DS_RainConstructor& layer) {
+  Describe(b, static_cast<DS_FlowConstructor&>(layer));
+}
+
+// ---- Sound layers ----
+
+template <class B>
+void Describe(B& b, DS_Sound_Ctrl& layer) {
+  Describe(b, static_cast<DS_ABObj_Constructor&>(layer));
+  b.Field("volume", layer.volume);
+  b.Field("pan", layer.pan);
+  b.Field("playMode", layer.playMode);
+  b.Field("minPause", layer.minPause);
+  b.Field("maxPause", layer.maxPause);
+}
+
+template <class B>
+void Describe(B& b, DS_WAV_Constructor& layer) {
+  Describe(b, static_cast<DS_Sound_Ctrl&>(layer));
+  b.Field("waveFile", layer.waveFile);
+}
+
+}  // namespace tl::pack
