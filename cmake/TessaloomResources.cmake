@@ -35,3 +35,17 @@ function(tl_build_pack)
     COMMENT "Building resource pack ${name}"
     VERBATIM)
 endfunction()
+
+# tl_pack_project(OUTPUT file DESCRIPTION json FOLDER dir [DEPENDS files...]):
+# packs a project description with tessaloom-pack. The description is copied
+# into FOLDER first, where its media files (drawn at build time) are found.
+function(tl_pack_project)
+  cmake_parse_arguments(ARG "" "OUTPUT;DESCRIPTION;FOLDER" "DEPENDS" ${ARGN})
+  get_filename_component(name ${ARG_DESCRIPTION} NAME)
+  add_custom_command(OUTPUT ${ARG_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_DESCRIPTION} ${ARG_FOLDER}/${name}
+    COMMAND tessaloom-pack pack ${ARG_FOLDER}/${name} -o ${ARG_OUTPUT}
+    DEPENDS tessaloom-pack ${ARG_DESCRIPTION} ${ARG_DEPENDS}
+    COMMENT "Packing the project ${name}"
+    VERBATIM)
+endfunction()

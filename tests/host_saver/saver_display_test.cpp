@@ -22,6 +22,7 @@
 
 #include "host/app_settings.h"
 #include "host/screen_settings.h"
+#include "platform/image/image_decode.h"
 #include "platform/image/png_encode.h"
 #include "platform/settings/settings_store.h"
 
@@ -255,6 +256,24 @@ class SaverDisplayTest : public ::testing::Test {
     return width;
   }
 
+  // The probe's still project drawn by the headless renderer at width × height.
+  Picture RenderedStill(int width, int height) const {
+    const fs::path out = folder_ / ("rendered-" + std::to_string(width) + "x" + std::to_string(height));
+    const int status = RunProgram({TL_RENDER_TOOL, TL_STILL_PROJECT, "--saver", TL_SAVER_PROBE, "--size",
+                                   std::to_string(width) + "x" + std::to_string(height), "--at", "1", "-o", out.string()});
+    Picture picture;
+    if (status != 0) return picture;
+    std::ifstream file(out / "frame-00001.000s.png", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    auto decoded = DecodeImage(bytes);
+    if (!decoded) return picture;
+    picture.width = static_cast<int>(decoded->width);
+    picture.height = static_cast<int>(decoded->height);
+    for (std::uint32_t y = 0; y < decoded->height; ++y)
+      for (std::uint32_t x = 0; x < decoded->width; ++x) picture.pixels.push_back(decoded->ArgbAt(x, y) | 0xFF000000u);
+    return picture;
+  }
+
   static int Xdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {"/usr/bin/xdotool"};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -332,6 +351,8 @@ TEST_F(SaverDisplayTest, TwoMonitorsGetTwoWindowsAtTheirRectanglesEachDrawn) {
     const Picture shot = Screenshot(640 * i, 0, 640, 480);
     SavePicture(shot, folder_ / ("monitor-" + std::to_string(i) + ".png"));
     EXPECT_EQ(shot.pixels, ReadBack(i).pixels) << "monitor " << i;
+    // Each screen plays its own copy of the project as the headless renderer does.
+    EXPECT_EQ(shot.pixels, RenderedStill(640, 480).pixels) << "monitor " << i;
   }
   Xdotool({"key", "space"});
   EXPECT_EQ(saver->WaitExit(kPatience), 0);

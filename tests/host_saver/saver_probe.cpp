@@ -69,7 +69,7 @@ class ProbeSaver final : public CVevazScreensaver {
     std::string line = "frame " + std::to_string(frame_) + " presents";
     for (const ScreenUnit& unit : screenUnits_) line += " " + std::to_string(unit.framesPresented);
     Log(line);
-    if (frame_ == 3) ReadBack();
+    if (frame_ == 5) ReadBack();  // after the loading image, the load and two frames of the show
     if (scenario_ == "lose-device" && !screenUnits_.empty()) {
       gpu::Device& device = *screenUnits_.back().device;
       if (frame_ == 5) device.SimulateCooperativeLevel(gpu::CooperativeLevel::Lost);

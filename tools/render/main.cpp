@@ -242,6 +242,8 @@ int Run(const Options& options) {
     device.Present();
   }
   if (options.bench > 0) {
+    // The device may still be drawing queued frames: wait for the last one.
+    (void)device.GetBackBuffer()->ReadBack();
     const double cpu = CpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double frames = static_cast<double>(lastFrame + 1);
