@@ -1,0 +1,109 @@
+// The headless renderer on the saver's built-in demo project: the pictures it
+// writes at given times, its numbered sequences, its timings, and its refusals.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/image/image_decode.h"
+
+namespace tl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+ToolRun Render(const std::string& arguments) {
+  const std::string command =
+      std::string(TL_RENDER_TOOL) + " --saver " + TL_SAVER + " " + arguments + " 2>&1";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+DecodedImage Load(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  auto decoded = DecodeImage(bytes);
+  EXPECT_TRUE(decoded) << path;
+  return decoded ? *decoded : DecodedImage{};
+}
+
+class RenderToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("tl-render-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  fs::path folder;
+};
+
+TEST_F(RenderToolTest, PicturesAtGivenTimesShowTheDemosSlides) {
+  const ToolRun run = Render("--size 320x180 --at 5,24 -o " + folder.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const DecodedImage meadow = Load(folder / "frame-00005.000s.png");
+  const DecodedImage coast = Load(folder / "frame-00024.000s.png");
+  ASSERT_EQ(meadow.width, 320u);
+  ASSERT_EQ(meadow.height, 180u);
+  ASSERT_EQ(coast.width, 320u);
+  // Two different slides, and neither a flat colour (a picture was drawn).
+  int differing = 0;
+  std::uint32_t first = meadow.ArgbAt(0, 0);
+  bool flat = true;
+  for (std::uint32_t y = 0; y < 180; y += 6) {
+    for (std::uint32_t x = 0; x < 320; x += 6) {
+      differing += meadow.ArgbAt(x, y) != coast.ArgbAt(x, y) ? 1 : 0;
+      flat = flat && meadow.ArgbAt(x, y) == first;
+    }
+  }
+  EXPECT_GT(differing, 1000) << "the show did not move on to its second slide";
+  EXPECT_FALSE(flat);
+}
+
+TEST_F(RenderToolTest, ASequenceIsNumberedAndTheSameTimesGiveTheSamePictures) {
+  ASSERT_EQ(Render("--size 160x90 --sequence 3 -o " + (folder / "a").string()).status, 0);
+  ASSERT_EQ(Render("--size 160x90 --sequence 3 -o " + (folder / "b").string()).status, 0);
+  for (const char* name : {"frame-00000.png", "frame-00001.png", "frame-00002.png"}) {
+    ASSERT_TRUE(fs::exists(folder / "a" / name)) << name;
+    const DecodedImage a = Load(folder / "a" / name);
+    const DecodedImage b = Load(folder / "b" / name);
+    EXPECT_EQ(a.frames.at(0).pixels, b.frames.at(0).pixels) << name << ": two runs differ";
+  }
+}
+
+TEST_F(RenderToolTest, BenchmarkModePrintsItsTimings) {
+  const ToolRun run = Render("--size 160x90 --bench 5");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("frames 5"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("frames/s"), std::string::npos) << run.output;
+}
+
+TEST_F(RenderToolTest, RefusesBadCommandLinesAndUnreadableProjects) {
+  EXPECT_EQ(Render("--size 0x10").status, 2);
+  EXPECT_EQ(Render("--position 7").status, 2);
+  EXPECT_EQ(Render("--fps abc").status, 2);
+  EXPECT_EQ(Render("--no-such-option").status, 2);
+  fs::create_directories(folder);
+  std::ofstream(folder / "junk.dds") << "not a project";
+  const ToolRun junk = Render((folder / "junk.dds").string());
+  EXPECT_EQ(junk.status, 1);
+  EXPECT_NE(junk.output.find("cannot be loaded"), std::string::npos) << junk.output;
+}
+
+}  // namespace
+}  // namespace tl
