@@ -19,9 +19,19 @@
 #include <new>
 #include <string>
 
+#include "layers/bird_constructor.h"
+#include "layers/discharge_constructor.h"
+#include "layers/fish_constructor.h"
 #include "layers/flow_constructor.h"
+#include "layers/flower_constructor.h"
+#include "layers/fog_constructor.h"
+#include "layers/ghost_constructor.h"
+#include "layers/god_ray_constructor.h"
+#include "layers/grass_constructor.h"
+#include "layers/lighting_constructor.h"
 #include "layers/rain_constructor.h"
 #include "layers/sparkle_constructor.h"
+#include "layers/stat_obj_constructor.h"
 #include "layers/sprite_array_obj.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
@@ -87,6 +97,50 @@ std::unique_ptr<DS_ParticleSystemCtrl> Rain() {
   return layer;
 }
 
+template <class L>
+std::unique_ptr<DS_ParticleSystemCtrl> Plain() {
+  auto layer = std::make_unique<L>();
+  Common(*layer);
+  return layer;
+}
+
+std::unique_ptr<DS_ParticleSystemCtrl> GodRays() {
+  auto layer = std::make_unique<DS_GodRayConstructor>();
+  Common(*layer);
+  layer->rayAngle.SetValue(70);
+  return layer;
+}
+
+std::unique_ptr<DS_ParticleSystemCtrl> Lightning() {
+  auto layer = std::make_unique<DS_LightingConstructor>();
+  Common(*layer);
+  layer->speed.SetValue(200);  // strikes and flashes all the time
+  return layer;
+}
+
+std::unique_ptr<DS_ParticleSystemCtrl> Grass() {
+  auto layer = std::make_unique<DS_GrassConstructor>();
+  Common(*layer);
+  layer->swayAmplitude = 8.0f;
+  layer->viewY0 = 0.7f;
+  return layer;
+}
+
+// Placed pictures are one sprite a layer in practice; a layer of many shows
+// the cost per sprite all the same.
+template <class L>
+std::unique_ptr<DS_ParticleSystemCtrl> Placed() {
+  auto layer = std::make_unique<L>();
+  Common(*layer);
+  layer->placeRect.extraX.SetValue(800);
+  layer->placeRect.extraY.SetValue(450);
+  layer->rotation.SetValue(20);
+  layer->stripEnabled = true;
+  layer->stripFrames = 4;
+  layer->stripRate = 15.0f;
+  return layer;
+}
+
 enum class Work { Move, Build, Advance };
 
 // One headless device for the whole run; made on first use.
@@ -146,7 +200,21 @@ struct Family {
   const char* name;
   std::unique_ptr<DS_ParticleSystemCtrl> (*make)();
 };
-constexpr Family kFamilies[] = {{"sparkles", Sparkles}, {"flow", Flow}, {"rain", Rain}};
+constexpr Family kFamilies[] = {
+    {"sparkles", Sparkles},
+    {"flow", Flow},
+    {"rain", Rain},
+    {"fish", Plain<DS_FishConstructor>},
+    {"birds", Plain<DS_BirdConstructor>},
+    {"ghosts", Plain<DS_GhostConstructor>},
+    {"fog", Plain<DS_FogConstructor>},
+    {"god_rays", GodRays},
+    {"lightning", Lightning},
+    {"grass", Grass},
+    {"static_sprites", Placed<DS_StatObjConstructor>},
+    {"flowers", Placed<DS_FlowerConstructor>},
+    {"discharges", Placed<DS_DischargeConstructor>},
+};
 struct Step {
   const char* name;
   Work work;

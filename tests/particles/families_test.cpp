@@ -12,19 +12,37 @@
 #include <typeinfo>
 #include <vector>
 
+#include "layers/bird_constructor.h"
+#include "layers/discharge_constructor.h"
+#include "layers/fish_constructor.h"
 #include "layers/flow_constructor.h"
+#include "layers/flower_constructor.h"
+#include "layers/fog_constructor.h"
+#include "layers/ghost_constructor.h"
+#include "layers/god_ray_constructor.h"
+#include "layers/grass_constructor.h"
+#include "layers/lighting_constructor.h"
 #include "layers/rain_constructor.h"
 #include "layers/sparkle_constructor.h"
+#include "layers/stat_obj_constructor.h"
 #include "platform/crt/rand.h"
 #include "tests/particles/particle_test_support.h"
 
 namespace tl::test {
 namespace {
 
+// How a family's particles fade.
+enum class Fading {
+  kNone,    // fade stays 1
+  kCycles,  // between fadeMin and fadeMax
+  kFlashes  // lightning: between 0 and 1
+};
+
 struct Family {
   const char* name;
-  bool fades;  // runs the fade cycle
+  Fading fading;
   std::function<std::unique_ptr<DS_ParticleSystemCtrl>()> make;
+  bool scattered = true;  // placed at random, not all at one place
 };
 
 void Common(DS_ParticleSystemCtrl& layer) {
@@ -46,21 +64,40 @@ void Flowing(DS_FlowConstructor& flow, std::int32_t orientation) {
   flow.orientation.SetValue(orientation);
 }
 
+// A static sprite family centred at (320, 180), 24 pixels square, upright:
+// its box is the one placing the sprite stores, so a copy writes what the
+// layer does.
+template <class L>
+std::unique_ptr<DS_ParticleSystemCtrl> Placed(std::function<void(L&)> more) {
+  auto layer = std::make_unique<L>();
+  Common(*layer);
+  layer->sizeMin = 1.0f;
+  layer->sizeMax = 1.0f;
+  layer->placeRect.left.SetValue(308);
+  layer->placeRect.right.SetValue(332);
+  layer->placeRect.top.SetValue(168);
+  layer->placeRect.bottom.SetValue(192);
+  layer->placeRect.extraX.SetValue(320);
+  layer->placeRect.extraY.SetValue(180);
+  more(*layer);
+  return layer;
+}
+
 const Family kFamilies[] = {
-    {"sparkles", true,
+    {"sparkles", Fading::kCycles,
      [] {
        auto layer = std::make_unique<DS_SparkleConstructor>();
        Common(*layer);
        return layer;
      }},
-    {"flow_in_the_whole_scene", false,
+    {"flow_in_the_whole_scene", Fading::kNone,
      [] {
        auto layer = std::make_unique<DS_FlowConstructor>();
        Common(*layer);
        Flowing(*layer, DS_FlowConstructor::kAlongFlow);
        return layer;
      }},
-    {"flow_bouncing_in_an_area", false,
+    {"flow_bouncing_in_an_area", Fading::kNone,
      [] {
        auto layer = std::make_unique<DS_FlowConstructor>();
        Common(*layer);
@@ -71,7 +108,7 @@ const Family kFamilies[] = {
        layer->viewY1 = 0.6f;
        return layer;
      }},
-    {"rain", true,
+    {"rain", Fading::kCycles,
      [] {
        auto layer = std::make_unique<DS_RainConstructor>();
        Common(*layer);
@@ -81,6 +118,91 @@ const Family kFamilies[] = {
        layer->wobbleRate.SetValue(2);
        return layer;
      }},
+    {"fish", Fading::kNone,
+     [] {
+       auto layer = std::make_unique<DS_FishConstructor>();
+       Common(*layer);
+       layer->speedX = 120.0f;
+       layer->speedY = 60.0f;
+       return layer;
+     }},
+    {"fish_in_an_area", Fading::kNone,
+     [] {
+       auto layer = std::make_unique<DS_FishConstructor>();
+       Common(*layer);
+       layer->viewX0 = 0.2f;
+       layer->viewX1 = 0.7f;
+       layer->viewY0 = 0.3f;
+       layer->viewY1 = 0.6f;
+       return layer;
+     }},
+    {"birds", Fading::kNone,
+     [] {
+       auto layer = std::make_unique<DS_BirdConstructor>();
+       Common(*layer);
+       layer->viewY1 = 0.5f;
+       return layer;
+     }},
+    {"ghosts", Fading::kCycles,
+     [] {
+       auto layer = std::make_unique<DS_GhostConstructor>();
+       Common(*layer);
+       return layer;
+     }},
+    {"fog", Fading::kCycles,
+     [] {
+       auto layer = std::make_unique<DS_FogConstructor>();
+       Common(*layer);
+       layer->size.SetValue(120);
+       layer->driftX = 60.0f;
+       layer->viewY0 = 0.4f;
+       return layer;
+     }},
+    {"god_rays", Fading::kCycles,
+     [] {
+       auto layer = std::make_unique<DS_GodRayConstructor>();
+       Common(*layer);
+       layer->rayAngle.SetValue(70);
+       layer->viewX0 = 0.1f;
+       layer->viewX1 = 0.6f;
+       return layer;
+     }},
+    {"lightning", Fading::kFlashes,
+     [] {
+       auto layer = std::make_unique<DS_LightingConstructor>();
+       Common(*layer);
+       layer->speed.SetValue(150);  // more strikes in the run
+       layer->viewY1 = 0.6f;
+       return layer;
+     }},
+    {"grass", Fading::kNone,
+     [] {
+       auto layer = std::make_unique<DS_GrassConstructor>();
+       Common(*layer);
+       layer->swayAmplitude = 12.0f;
+       layer->viewY0 = 0.6f;
+       layer->viewY1 = 0.95f;
+       return layer;
+     }},
+    {"static_sprites", Fading::kNone,
+     [] { return Placed<DS_StatObjConstructor>([](DS_StatObjConstructor&) {}); }, false},
+    {"flowers", Fading::kNone,
+     [] {
+       return Placed<DS_FlowerConstructor>([](DS_FlowerConstructor& flower) { flower.swayAmplitude = 10.0f; });
+     },
+     false},
+    {"discharges", Fading::kNone,
+     [] {
+       return Placed<DS_DischargeConstructor>([](DS_DischargeConstructor& discharge) {
+         // A frame of a 4-frame strip is 6 pixels wide.
+         discharge.placeRect.left.SetValue(317);
+         discharge.placeRect.right.SetValue(323);
+         discharge.stripEnabled = true;
+         discharge.stripFrames = 4;
+         discharge.stripRate = 12.0f;
+       });
+     },
+     false},
 };
 
 class ParticleFamilies : public ::testing::TestWithParam<Family> {
@@ -113,11 +235,18 @@ TEST_P(ParticleFamilies, HundredsOfFramesStayFiniteAndNearTheArea) {
     EXPECT_LE(p.posX, area.x1 + reach);
     EXPECT_GE(p.posY, area.y0 - reach);
     EXPECT_LE(p.posY, area.y1 + reach);
-    if (GetParam().fades) {
-      EXPECT_GE(p.fade, layer.fadeMin);
-      EXPECT_LE(p.fade, layer.fadeMax);
-    } else {
-      EXPECT_EQ(p.fade, 1.0f);
+    switch (GetParam().fading) {
+      case Fading::kNone:
+        EXPECT_EQ(p.fade, 1.0f);
+        break;
+      case Fading::kCycles:
+        EXPECT_GE(p.fade, layer.fadeMin);
+        EXPECT_LE(p.fade, layer.fadeMax);
+        break;
+      case Fading::kFlashes:
+        EXPECT_GE(p.fade, 0.0f);
+        EXPECT_LE(p.fade, 1.0f);
+        break;
     }
     EXPECT_EQ(p.argb >> 24, static_cast<std::uint32_t>(static_cast<float>(layer.Alpha()) * p.fade));
   }
@@ -129,8 +258,10 @@ TEST_P(ParticleFamilies, EveryRunPlacesAndMovesTheSameParticles) {
   ASSERT_EQ(first->particles.size(), again->particles.size());
   const std::size_t bytes = first->particles.size() * sizeof(ParticleRecord);
   EXPECT_EQ(std::memcmp(first->particles.data(), again->particles.data(), bytes), 0);
-  // Not all in one place.
-  EXPECT_NE(first->particles[0].posX, first->particles[1].posX);
+  // Not all in one place (unless placed).
+  if (GetParam().scattered) {
+    EXPECT_NE(first->particles[0].posX, first->particles[1].posX);
+  }
 
   const std::unique_ptr<DS_SpriteArrayObj> moved = Run(120);
   const std::unique_ptr<DS_SpriteArrayObj> movedAgain = Run(120);

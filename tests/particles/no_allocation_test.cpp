@@ -10,9 +10,19 @@
 #include <memory>
 #include <new>
 
+#include "layers/bird_constructor.h"
+#include "layers/discharge_constructor.h"
+#include "layers/fish_constructor.h"
 #include "layers/flow_constructor.h"
+#include "layers/flower_constructor.h"
+#include "layers/fog_constructor.h"
+#include "layers/ghost_constructor.h"
+#include "layers/god_ray_constructor.h"
+#include "layers/grass_constructor.h"
+#include "layers/lighting_constructor.h"
 #include "layers/rain_constructor.h"
 #include "layers/sparkle_constructor.h"
+#include "layers/stat_obj_constructor.h"
 #include "tests/particles/particle_test_support.h"
 
 namespace {
@@ -79,6 +89,30 @@ TEST_F(NoAllocationTest, SparklesFlowAndRainAdvanceWithoutAllocating) {
   DS_RainConstructor rain;
   rain.wobbleRate.SetValue(4);
   EXPECT_EQ(FrameAllocations(rain), 0);
+}
+
+TEST_F(NoAllocationTest, CreaturesLightGrassAndPlacedPicturesAdvanceWithoutAllocating) {
+  DS_FishConstructor fish;
+  EXPECT_EQ(FrameAllocations(fish), 0);
+  DS_BirdConstructor birds;
+  EXPECT_EQ(FrameAllocations(birds), 0);
+  DS_GhostConstructor ghosts;
+  EXPECT_EQ(FrameAllocations(ghosts), 0);
+  DS_FogConstructor fog;
+  EXPECT_EQ(FrameAllocations(fog), 0);
+  DS_GodRayConstructor rays;
+  EXPECT_EQ(FrameAllocations(rays), 0);
+  DS_LightingConstructor lightning;
+  lightning.speed.SetValue(400);  // strikes within the frames counted
+  EXPECT_EQ(FrameAllocations(lightning), 0);
+  DS_GrassConstructor grass;
+  EXPECT_EQ(FrameAllocations(grass), 0);
+  DS_StatObjConstructor still;
+  EXPECT_EQ(FrameAllocations(still), 0);
+  DS_FlowerConstructor flowers;
+  EXPECT_EQ(FrameAllocations(flowers), 0);
+  DS_DischargeConstructor discharges;
+  EXPECT_EQ(FrameAllocations(discharges), 0);
 }
 
 TEST_F(NoAllocationTest, TheCounterSeesAllocations) {
