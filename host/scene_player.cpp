@@ -1,5 +1,6 @@
 #include "host/scene_player.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -89,6 +90,7 @@ HResult ScenePlayer::Load(gpu::Device& device) {
   }
   project_ = std::move(*loaded);
   DS_SlideShow_Light& show = *project_.show;
+  if (reverseOrder_) std::reverse(show.slides.begin(), show.slides.end());
   show.Prepare();
   for (const auto& file : show.audioFiles) file->MakePlayable(ProcessTemporaryFolder());
   show.SetPicturePosition(setup_->picturePosition());

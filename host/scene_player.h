@@ -64,6 +64,9 @@ class ScenePlayer {
   void ReleaseDeviceResources();
   void RestoreDeviceResources();
 
+  // Plays the show's slides last to first; takes effect at the load.
+  void SetReverseOrder(bool reverse) { reverseOrder_ = reverse; }
+
   bool Loaded() const { return loaded_; }
   bool SplashShown() const { return splashShown_; }
   DS_SlideShow_Light* Show() const { return project_.show.get(); }
@@ -85,6 +88,7 @@ class ScenePlayer {
   std::shared_ptr<gpu::Texture> splashTexture_;
   bool loaded_ = false;
   bool splashShown_ = false;
+  bool reverseOrder_ = false;
 };
 
 }  // namespace tl

@@ -68,7 +68,10 @@ void CVevazScreensaver::LoadSettings() {
 
 void CVevazScreensaver::SelectScreenUnitHook(std::size_t index) {
   currentPlayer_ = index;
-  if (currentDevice_ != nullptr && index < kPlayerCount) players_[index]->Select(*currentDevice_);
+  if (index >= kPlayerCount) return;
+  // "Show images in reverse order": the second screen plays the slides last to first.
+  if (index == 1) players_[index]->SetReverseOrder(reverseOrder_ != 0);
+  if (currentDevice_ != nullptr) players_[index]->Select(*currentDevice_);
 }
 
 HResult CVevazScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, DisplayFormat format) {

@@ -124,3 +124,26 @@ TEST_F(ScenePlayerTest, RecoversItsPictureAfterADeviceReset) {
 
 }  // namespace
 }  // namespace tl::test
+
+namespace tl::test {
+namespace {
+
+TEST_F(ScenePlayerTest, InReverseOrderTheLastSlideComesFirst) {
+  const std::vector<SlideSpec> slides{{0, 5, 0, 0xFFFF0000}, {0, 5, 0, 0xFF0000FF}, {0, 5, 0, 0xFF00FF00}};
+  project = ProjectArchive(*MakeShow(slides), slides);
+  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> { return std::span<const std::uint8_t>(project); };
+  ScenePlayer player(setup);
+  player.SetReverseOrder(true);
+  const float times[] = {0, 0, 1, 6.5f, 12, 17.5f};
+  std::vector<std::uint32_t> colours;
+  for (const float time : times) {
+    player.Select(*device);
+    player.Step(*device, time);
+    colours.push_back(PixelAt(kWidth / 2, kHeight / 2));
+  }
+  const std::vector<std::uint32_t> expected{0xFF00FF00, 0xFF0000FF, 0xFFFF0000, 0xFF00FF00};
+  EXPECT_EQ(std::vector<std::uint32_t>(colours.begin() + 2, colours.end()), expected);
+}
+
+}  // namespace
+}  // namespace tl::test
