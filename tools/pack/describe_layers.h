@@ -15,6 +15,16 @@
 #include "layers/flow_constructor.h"
 #include "layers/particle_system_ctrl.h"
 #include "layers/rain_constructor.h"
+#include "layers/bird_constructor.h"
+#include "layers/discharge_constructor.h"
+#include "layers/fish_constructor.h"
+#include "layers/flower_constructor.h"
+#include "layers/fog_constructor.h"
+#include "layers/ghost_constructor.h"
+#include "layers/god_ray_constructor.h"
+#include "layers/grass_constructor.h"
+#include "layers/lighting_constructor.h"
+#include "layers/stat_obj_constructor.h"
 #include "layers/sparkle_constructor.h"
 #include "layers/view_obj_ctrl.h"
 #include "sound/ds_sound_ctrl.h"
@@ -91,6 +101,65 @@ void Describe(B& b, DS_FlowConstructor& layer) {
 template <class B>
 void Describe(B& b, DS_RainConstructor& layer) {
   Describe(b, static_cast<DS_FlowConstructor&>(layer));
+}
+
+template <class B>
+void Describe(B& b, DS_FishConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+  b.Field("speedX", layer.speedX);
+  b.Field("speedY", layer.speedY);
+}
+
+template <class B>
+void Describe(B& b, DS_BirdConstructor& layer) {
+  Describe(b, static_cast<DS_FishConstructor&>(layer));
+}
+
+template <class B>
+void Describe(B& b, DS_GhostConstructor& layer) {
+  Describe(b, static_cast<DS_FishConstructor&>(layer));
+}
+
+template <class B>
+void Describe(B& b, DS_FogConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+  b.Field("driftX", layer.driftX);
+  b.Field("driftY", layer.driftY);
+}
+
+template <class B>
+void Describe(B& b, DS_GodRayConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+  b.Field("rayAngle", layer.rayAngle);
+}
+
+template <class B>
+void Describe(B& b, DS_LightingConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+}
+
+template <class B>
+void Describe(B& b, DS_GrassConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+  b.Field("swayAmplitude", layer.swayAmplitude);
+}
+
+template <class B>
+void Describe(B& b, DS_StatObjConstructor& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+  b.Field("placeRect", layer.placeRect);
+  b.Field("rotation", layer.rotation);
+}
+
+template <class B>
+void Describe(B& b, DS_FlowerConstructor& layer) {
+  Describe(b, static_cast<DS_StatObjConstructor&>(layer));
+  b.Field("swayAmplitude", layer.swayAmplitude);
+}
+
+template <class B>
+void Describe(B& b, DS_DischargeConstructor& layer) {
+  Describe(b, static_cast<DS_StatObjConstructor&>(layer));
 }
 
 // ---- Sound layers ----

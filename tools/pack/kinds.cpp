@@ -22,6 +22,16 @@ KindRegistry<DS_ABObj_Constructor>& LayerKinds() {
     made.Add<DS_SparkleConstructor>("DS_SparkleConstructor");
     made.Add<DS_FlowConstructor>("DS_FlowConstructor");
     made.Add<DS_RainConstructor>("DS_RainConstructor");
+    made.Add<DS_FishConstructor>("DS_FishConstructor");
+    made.Add<DS_BirdConstructor>("DS_BirdConstructor");
+    made.Add<DS_GhostConstructor>("DS_GhostConstructor");
+    made.Add<DS_FogConstructor>("DS_FogConstructor");
+    made.Add<DS_GodRayConstructor>("DS_GodRayConstructor");
+    made.Add<DS_LightingConstructor>("DS_LightingConstructor");
+    made.Add<DS_GrassConstructor>("DS_GrassConstructor");
+    made.Add<DS_StatObjConstructor>("DS_StatObjConstructor");
+    made.Add<DS_FlowerConstructor>("DS_FlowerConstructor");
+    made.Add<DS_DischargeConstructor>("DS_DischargeConstructor");
     made.Add<DS_WAV_Constructor>("DS_WAV_Constructor");
     return made;
   }();
