@@ -1,6 +1,9 @@
 #include "archive/audio_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -25,9 +28,12 @@ std::string PlayableFileName(const ds_string& storedPath) {
   const std::string path = ToUtf8(storedPath);
   // Authoring paths use backslashes; a path made here may use slashes. Either
   // way only the last part may name the file, so that a stored path can never
-  // place it outside the folder.
+  // place it outside the folder; control characters are dropped.
   const std::size_t cut = path.find_last_of("\\/");
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  std::string name;
+  for (const char c : cut == std::string::npos ? path : path.substr(cut + 1)) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) name += c;
+  }
   if (name.empty() || name == "." || name == "..") name = "audio";
   return name;
 }
@@ -46,6 +52,36 @@ const std::filesystem::path& ProcessTemporaryFolder() {
   return folder;
 }
 
+namespace {
+
+// Creates `path` exclusively (never through a link, never over a file) and
+// writes `bytes`; false, leaving nothing behind, when any step fails.
+bool WriteNewFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t step = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (step <= 0) break;
+    written += static_cast<std::size_t>(step);
+  }
+  const bool complete = written == bytes.size() && ::close(fd) == 0;
+  if (!complete) ::unlink(path.c_str());
+  return complete;
+}
+
+// `name`, or "stem-N.ext" for the first N that is free when screens write the
+// same file one after the other.
+std::filesystem::path CandidateName(const std::filesystem::path& folder, const std::string& name, int attempt) {
+  if (attempt == 0) return folder / name;
+  const std::filesystem::path plain(name);
+  return folder / (plain.stem().string() + "-" + std::to_string(attempt) + plain.extension().string());
+}
+
+constexpr int kNameAttempts = 100;
+
+}  // namespace
+
 void DS_AudioFile::MakePlayable(const std::filesystem::path& folder) {
   if (!file.HasBytes()) return;
   std::error_code error;
@@ -55,19 +91,18 @@ void DS_AudioFile::MakePlayable(const std::filesystem::path& folder) {
     return;
   }
   if (folder.empty()) return;
-  const std::filesystem::path target = folder / PlayableFileName(file.name);
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(target, error);
-      return;
+  const std::string name = PlayableFileName(file.name);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::filesystem::path target = CandidateName(folder, name, attempt);
+    if (!WriteNewFile(target, file.bytes)) {
+      if (errno == EEXIST) continue;
+      return;  // the music of this file will not play; nothing else changes
     }
+    if (target == stored) return;
+    file.bytes = {};
+    file.name = FromUtf8(target.string());
+    return;
   }
-  if (target == stored) return;
-  file.bytes = {};
-  file.name = FromUtf8(target.string());
 }
 
 std::filesystem::path DS_AudioFile::PlayablePath() const { return std::filesystem::path(ToUtf8(file.name)); }

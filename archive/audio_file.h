@@ -21,9 +21,10 @@ class DS_AudioFile final : public DS_IOF_Item {
 
   // Makes the file playable from a path: a file already at the stored path is
   // used as it is (the embedded bytes are dropped); otherwise the bytes are
-  // written into `folder` under the stored path's file name and the stored path
-  // becomes that file's. Nothing happens for a file without bytes, and a failed
-  // write leaves the record as it was.
+  // written into `folder` under the stored path's file name (a new file, made
+  // exclusively; "name-1.ext" and so on when another screen wrote it first)
+  // and the stored path becomes that file's. Nothing happens for a file
+  // without bytes, and a failed write leaves the record as it was.
   void MakePlayable(const std::filesystem::path& folder);
 
   // The path the music player opens.
@@ -34,7 +35,8 @@ class DS_AudioFile final : public DS_IOF_Item {
 };
 
 // The file name an embedded file is written under: the stored path's part after
-// its last separator, reduced to a plain name (never a folder, "." or "..").
+// its last separator without control characters, a plain name (never a
+// folder, "." or "..").
 std::string PlayableFileName(const ds_string& storedPath);
 
 // A folder of this process's own under the user's temporary folder ($TMPDIR,

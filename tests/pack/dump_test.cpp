@@ -108,6 +108,33 @@ TEST_F(DumpTest, PackingTheDumpGivesTheSameBytesForEveryStoreVersion) {
   }
 }
 
+TEST_F(DumpTest, EveryLayerClassComesBackByteForByte) {
+  // One layer of every class the packer knows, each with a field of its own set.
+  const Json spark = {{"file", "pictures/spark.png"}};
+  const Json layers = {
+      {{"class", "DS_SparkleConstructor"}, {"count", 5}, {"spriteImage", spark}},
+      {{"class", "DS_FlowConstructor"}, {"direction", 30}, {"flowSpeed", 7.5}},
+      {{"class", "DS_RainConstructor"}, {"count", 9}},
+      {{"class", "DS_FishConstructor"}, {"speedX", 33.0}, {"speedY", 11.0}},
+      {{"class", "DS_BirdConstructor"}, {"speedX", 60.0}},
+      {{"class", "DS_GhostConstructor"}, {"speedY", 9.0}},
+      {{"class", "DS_FogConstructor"}, {"driftX", 12.0}, {"driftY", 3.0}},
+      {{"class", "DS_GodRayConstructor"}, {"rayAngle", 70}},
+      {{"class", "DS_LightingConstructor"}, {"name", "Flash"}},
+      {{"class", "DS_GrassConstructor"}, {"swayAmplitude", 6.0}},
+      {{"class", "DS_StatObjConstructor"}, {"placeRect", {{"extraX", 40}, {"extraY", 50}}}, {"rotation", 90}},
+      {{"class", "DS_FlowerConstructor"}, {"swayAmplitude", 2.5}, {"rotation", 10}},
+      {{"class", "DS_DischargeConstructor"}, {"stripFrames", 4}, {"stripEnabled", true}},
+  };
+  const Json description = {
+      {"slides", {{{"scene", {{"class", "DS_2D_Light"}, {"camera", {{"zoom", 140}}}}}, {"visualLayers", layers},
+                   {"soundLayers", {{{"class", "DS_WAV_Constructor"}, {"volume", 40}, {"waveFile", {{"file", "sounds/birds.wav"}}}}}}}}},
+      {"audioFiles", Json::array()}};
+  WriteText(folder / "media" / "every.json", description.dump(2));
+  const Bytes archive = Pack(folder / "media" / "every.json");
+  EXPECT_EQ(DumpAndPack(archive, "every"), archive);
+}
+
 TEST_F(DumpTest, TheDumpNamesTheTablesExactlyWithExplicitLinks) {
   WriteText(folder / "media/show.json", FullDescription(3).dump());
   WriteFile(folder / "show.dds", Pack(folder / "media/show.json"));

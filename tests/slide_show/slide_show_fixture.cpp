@@ -14,7 +14,8 @@ FileLinkKey PictureLink(std::size_t index) {
   return FileLinkKey{u"slide" + FromUtf8(std::to_string(index)) + u".png", static_cast<std::int64_t>(index)};
 }
 
-Bytes PngOfColor(std::uint32_t color) {
+Bytes PngOf(const SlideSpec& spec) {
+  const std::uint32_t color = spec.color;
   DecodedImage image;
   image.width = 32;
   image.height = 18;
@@ -22,8 +23,9 @@ Bytes PngOfColor(std::uint32_t color) {
   image.hasAlpha = true;
   ImageFrame frame;
   for (std::uint32_t i = 0; i < image.width * image.height; ++i) {
-    frame.pixels.push_back(static_cast<std::uint8_t>(color));        // B
-    frame.pixels.push_back(static_cast<std::uint8_t>(color >> 8));   // G
+    const std::uint32_t x = i % image.width, y = i / image.width;
+    frame.pixels.push_back(spec.pattern ? static_cast<std::uint8_t>(x * 8) : static_cast<std::uint8_t>(color));  // B
+    frame.pixels.push_back(spec.pattern ? static_cast<std::uint8_t>(y * 14) : static_cast<std::uint8_t>(color >> 8));  // G
     frame.pixels.push_back(static_cast<std::uint8_t>(color >> 16));  // R
     frame.pixels.push_back(static_cast<std::uint8_t>(color >> 24));  // A
   }
@@ -42,7 +44,9 @@ std::unique_ptr<DS_SlideShow_Light> MakeShow(const std::vector<SlideSpec>& slide
     slide->fadeOutSeconds.StoreRaw(slides[i].fadeOut);
     slide->name.StoreRaw(u"Slide " + FromUtf8(std::to_string(i)));
     slide->scene = std::make_shared<DS_2D_Light>();
-    slide->scene->PictureLink().SetValue(PictureLink(i));
+    slide->scene->PictureLink().StoreRaw(PictureLink(i));
+    slide->scene->Camera().motion.StoreRaw(slides[i].motion);
+    slide->scene->Camera().zoom.SetValue(slides[i].zoom);
     show->slides.push_back(std::move(slide));
   }
   return show;
@@ -63,7 +67,7 @@ Bytes ProjectArchive(const DS_SlideShow_Light& show, const std::vector<SlideSpec
     writer.WriteULong(1);
     EmbeddedFile record;
     record.name = link.path;
-    record.bytes = PngOfColor(slides[i].color);
+    record.bytes = PngOf(slides[i]);
     writer.WriteFileRecord(record);
   }
   for (int table = 0; table < 3; ++table) writer.WriteULong(0);

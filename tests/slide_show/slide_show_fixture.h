@@ -18,6 +18,9 @@ struct SlideSpec {
   std::uint32_t show = 10;
   std::uint32_t fadeOut = 1;
   std::uint32_t color = 0xFFFF0000;  // the picture's one colour, 0xAARRGGBB
+  bool pattern = false;              // a gradient instead of one colour
+  std::int32_t motion = 0;           // the camera
+  std::uint32_t zoom = 100;
 };
 
 // A show of `slides` (each scene's picture linked as "slideN.png", stamp N).

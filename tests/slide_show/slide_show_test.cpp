@@ -129,6 +129,23 @@ TEST_F(SlideShowTest, DrawsTheCurrentPictureUnderItsFade) {
   EXPECT_EQ(CentrePixelAt(show, 12.5f), 0xFF0000FFu);
 }
 
+TEST_F(SlideShowTest, AMovingCameraMovesThePictureAndAStillOneDoesNot) {
+  const auto frameAt = [this](DS_SlideShow_Light& show, float time) {
+    show.Advance(time);
+    EXPECT_TRUE(device->BeginScene());
+    show.Render();
+    device->EndScene();
+    return device->GetBackBuffer()->ReadArgb();
+  };
+  DS_SlideShow_Light& moving = Play({{0, 100, 0, 0xFF000000, true, 1, 150}});
+  const auto movingFirst = frameAt(moving, 1.0f);
+  EXPECT_NE(frameAt(moving, 9.0f), movingFirst);
+  project = {};
+  DS_SlideShow_Light& still = Play({{0, 100, 0, 0xFF000000, true, 0, 150}});
+  const auto stillFirst = frameAt(still, 1.0f);
+  EXPECT_EQ(frameAt(still, 9.0f), stillFirst);
+}
+
 // ---- Loading --------------------------------------------------------------------------------
 
 TEST_F(SlideShowTest, LoadsTheSlidesFieldsAndMakesTheStoreCurrent) {
@@ -210,7 +227,7 @@ TEST(AudioFileTest, PlayableFileNamesNeverLeaveTheFolder) {
   } cases[] = {
       {u"C:\\Music\\song.mp3", "song.mp3"}, {u"/home/a/tune.ogg", "tune.ogg"}, {u"plain.wav", "plain.wav"},
       {u"C:\\x\\..", "audio"},               {u"a\\b/", "audio"},               {u"", "audio"},
-      {u"..\\..\\etc\\passwd", "passwd"},
+      {u"..\\..\\etc\\passwd", "passwd"},   {u"C:\\a\tb\x01.wav", "ab.wav"},
   };
   for (const auto& item : cases) EXPECT_EQ(PlayableFileName(item.stored), item.name) << ToUtf8(item.stored);
 }
@@ -237,6 +254,13 @@ TEST(AudioFileTest, AnExistingPathIsUsedAndOtherwiseTheBytesAreWrittenOut) {
   EXPECT_TRUE(embedded.file.bytes.empty());
   std::ifstream written(folder / "out" / "theme.ogg", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), std::string("\x07\x08\x09"));
+
+  // A second screen writing the same file gets a file of its own.
+  DS_AudioFile again;
+  again.file.name = u"C:\\Authoring\\theme.ogg";
+  again.file.bytes = {7, 8, 9};
+  again.MakePlayable(folder / "out");
+  EXPECT_EQ(again.PlayablePath(), folder / "out" / "theme-1.ogg");
 
   DS_AudioFile nothing;
   nothing.file.name = u"C:\\none.wav";
