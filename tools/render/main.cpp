@@ -13,7 +13,8 @@
 //     --at T1,T2,...     write a picture at each of these show times (seconds)
 //     --sequence N       write the first N frames as a numbered sequence
 //     -o DIR             where pictures go (default: the current folder)
-//     --bench N          render N frames and print the time they took
+//     --bench N          render N frames and print the time they took (and
+//                        how long the project took to load)
 //
 // The show advances in fixed frames from time 0, as the saver's loop would:
 // a first frame shows the loading image, a second loads the project, and
@@ -199,10 +200,13 @@ int Run(const Options& options) {
   ScenePlayer player(setup);
 
   // The loading image, then the load: two frames before show time starts.
+  double loadSeconds = 0;
   for (int step = 0; step < 2; ++step) {
+    const auto stepStart = std::chrono::steady_clock::now();
     player.Select(device);
     if (Failed(player.Step(device, 0))) failed = true;
     device.Present();
+    loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
   }
   if (failed || player.Show() == nullptr) return 1;
 
@@ -247,8 +251,9 @@ int Run(const Options& options) {
     const double cpu = CpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double frames = static_cast<double>(lastFrame + 1);
-    std::printf("frames %ld  size %dx%d  cpu %.3f ms/frame  wall %.3f ms/frame  %.1f frames/s\n", lastFrame + 1,
-                options.width, options.height, cpu * 1000 / frames, wall * 1000 / frames, frames / wall);
+    std::printf("frames %ld  size %dx%d  cpu %.3f ms/frame  wall %.3f ms/frame  %.1f frames/s  load %.0f ms\n",
+                lastFrame + 1, options.width, options.height, cpu * 1000 / frames, wall * 1000 / frames, frames / wall,
+                loadSeconds * 1000);
   }
   return 0;
 }
