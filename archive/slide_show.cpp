@@ -7,8 +7,8 @@
 #include "archive/slide_container.h"
 #include "layers/ds_abobj.h"
 #include "layers/ds_abobj_constructor.h"
-#include "platform/gpu/current_device.h"
 #include "scenes/ds_2d_light.h"
+#include "scenes/screen_view.h"
 
 namespace tl {
 
@@ -98,13 +98,8 @@ void DS_SlideShow_Light::Advance(float time) {
 
 void DS_SlideShow_Light::Activate() {
   DS_SlideContainer& slide = *currentSlide;
-  if (slide.scene && currentDevice != nullptr) {
-    if (const auto back = currentDevice->GetBackBuffer()) {
-      const gpu::SurfaceDesc desc = back->Desc();
-      if (desc.width != 0) {
-        slide.scene->Resize(static_cast<std::uint32_t>(desc.width), static_cast<std::uint32_t>(desc.height));
-      }
-    }
+  if (slide.scene) {
+    if (const auto back = BackBufferSize(); back && back->width != 0) slide.scene->Resize(back->width, back->height);
   }
   if (slide.scene) slide.scene->ArmCamera();
   for (const auto& object : slide.visualObjects) object->Layer().OnActivate();
@@ -114,14 +109,9 @@ void DS_SlideShow_Light::Activate() {
 
 void DS_SlideShow_Light::CreateFadeQuad() {
   fadeQuad = std::make_unique<DS_SimpleMesh<DX_V::TLC>>();
-  float width = 0;
-  float height = 0;
-  if (currentDevice != nullptr) {
-    if (const auto back = currentDevice->GetBackBuffer()) {
-      width = static_cast<float>(back->Desc().width);
-      height = static_cast<float>(back->Desc().height);
-    }
-  }
+  const PictureSize back = BackBufferSize().value_or(PictureSize{});
+  const auto width = static_cast<float>(back.width);
+  const auto height = static_cast<float>(back.height);
   fadeQuad->primitiveType = gpu::PrimitiveType::TriangleStrip;
   fadeQuad->primitiveCount = 2;
   if (!fadeQuad->CreateVertexBuffer(4, gpu::Usage::Dynamic)) return;

@@ -1,5 +1,6 @@
 #include "tests/particles/particle_test_support.h"
 
+#include <cmath>
 #include <span>
 
 #include "archive/iof_reader.h"
@@ -29,6 +30,18 @@ Bytes PngOf(std::uint32_t width, std::uint32_t height,
     }
   }
   return *EncodePng(image);
+}
+
+bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y) {
+  for (std::size_t i = 0; i < sprites.SpriteCount(); ++i) {
+    const ParticleRecord& p = sprites.particles[i];
+    const float reachX = std::fabs(p.halfWidth * p.axisU.x) + std::fabs(p.halfHeight * p.axisV.x) + 1.0f;
+    const float reachY = std::fabs(p.halfWidth * p.axisU.y) + std::fabs(p.halfHeight * p.axisV.y) + 1.0f;
+    if (std::fabs(static_cast<float>(x) + 0.5f - p.posX) <= reachX &&
+        std::fabs(static_cast<float>(y) + 0.5f - p.posY) <= reachY)
+      return true;
+  }
+  return false;
 }
 
 Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures) {

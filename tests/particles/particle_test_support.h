@@ -72,6 +72,10 @@ struct StoredPicture {
 // The archive form of a resource store holding the pictures.
 Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures);
 
+// Whether pixel (x, y) lies within one pixel of the box around one of the
+// drawn sprites' quads (a parallelogram for god rays and grass).
+bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y);
+
 // A headless device as the current device, and a resource store over it.
 class ParticleDeviceTest : public ::testing::Test {
  protected:

@@ -135,18 +135,6 @@ class ParticleRenderTest : public ParticleDeviceTest {
 
 bool Differs(Argb a, Argb b) { return !Near(a, b, 1); }
 
-// Whether pixel (x, y) lies within one pixel of the box around a sprite's quad.
-bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y) {
-  for (std::size_t i = 0; i < sprites.SpriteCount(); ++i) {
-    const ParticleRecord& p = sprites.particles[i];
-    const float reachX = std::fabs(p.halfWidth * p.axisU.x) + std::fabs(p.halfHeight * p.axisV.x) + 1.0f;
-    const float reachY = std::fabs(p.halfWidth * p.axisU.y) + std::fabs(p.halfHeight * p.axisV.y) + 1.0f;
-    if (std::fabs(static_cast<float>(x) + 0.5f - p.posX) <= reachX &&
-        std::fabs(static_cast<float>(y) + 0.5f - p.posY) <= reachY)
-      return true;
-  }
-  return false;
-}
 
 int ChangedPixels(const Picture& plain, const Picture& frame) {
   int changed = 0;

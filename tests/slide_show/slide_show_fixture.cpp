@@ -3,9 +3,8 @@
 #include "archive/file_link.h"
 #include "archive/iof_writer.h"
 #include "archive/slide_container.h"
-#include "platform/image/decoded_image.h"
-#include "platform/image/png_encode.h"
 #include "scenes/ds_2d_light.h"
+#include "tests/scenes/scene_test_support.h"
 
 namespace tl::test {
 namespace {
@@ -14,23 +13,12 @@ FileLinkKey PictureLink(std::size_t index) {
   return FileLinkKey{u"slide" + FromUtf8(std::to_string(index)) + u".png", static_cast<std::int64_t>(index)};
 }
 
-Bytes PngOf(const SlideSpec& spec) {
-  const std::uint32_t color = spec.color;
-  DecodedImage image;
-  image.width = 32;
-  image.height = 18;
-  image.pitch = image.width * 4;
-  image.hasAlpha = true;
-  ImageFrame frame;
-  for (std::uint32_t i = 0; i < image.width * image.height; ++i) {
-    const std::uint32_t x = i % image.width, y = i / image.width;
-    frame.pixels.push_back(spec.pattern ? static_cast<std::uint8_t>(x * 8) : static_cast<std::uint8_t>(color));  // B
-    frame.pixels.push_back(spec.pattern ? static_cast<std::uint8_t>(y * 14) : static_cast<std::uint8_t>(color >> 8));  // G
-    frame.pixels.push_back(static_cast<std::uint8_t>(color >> 16));  // R
-    frame.pixels.push_back(static_cast<std::uint8_t>(color >> 24));  // A
-  }
-  image.frames.push_back(std::move(frame));
-  return EncodePng(image).value();
+// 32 × 18: the slide's one colour, or a gradient in blue and green.
+Bytes SlidePicture(const SlideSpec& spec) {
+  return PngOf(32, 18, [&spec](std::uint32_t x, std::uint32_t y) {
+    if (!spec.pattern) return spec.color;
+    return (spec.color & 0xFFFF0000u) | (y * 14 & 0xFFu) << 8 | (x * 8 & 0xFFu);
+  });
 }
 
 }  // namespace
@@ -57,21 +45,12 @@ Bytes ProjectArchive(const DS_SlideShow_Light& show, const std::vector<SlideSpec
   DS_IOF_W writer(sink);
   writer.WriteString(u"QLX v 4.0.0");
   show.Write(writer);
-  // The store, version 3: the pictures, then empty duration, file and GUID tables.
-  WriteItemHeader(writer, u"DS_DocResManager", 3);
-  writer.WriteULong(static_cast<std::uint32_t>(slides.size()));
-  for (std::size_t i = 0; i < slides.size(); ++i) {
-    const FileLinkKey link = PictureLink(i);
-    writer.WriteString(link.path);
-    writer.WriteInt64(link.stamp);
-    writer.WriteULong(1);
-    EmbeddedFile record;
-    record.name = link.path;
-    record.bytes = PngOf(slides[i]);
-    writer.WriteFileRecord(record);
-  }
-  for (int table = 0; table < 3; ++table) writer.WriteULong(0);
-  return sink.Take();
+  Bytes archive = sink.Take();
+  std::vector<StoredPicture> pictures;
+  for (std::size_t i = 0; i < slides.size(); ++i) pictures.push_back({PictureLink(i), SlidePicture(slides[i])});
+  const Bytes store = StoreWithPictures(pictures);
+  archive.insert(archive.end(), store.begin(), store.end());
+  return archive;
 }
 
 }  // namespace tl::test
