@@ -165,7 +165,8 @@ void DS_DocResManager::ReadItem(DS_IOF_Virtual& stream, std::uint32_t version) {
     loadedOtherFiles_.insert_or_assign(std::move(link), std::move(records));
   }
   for (auto& entry : tables.guidPictures) {
-    guidPictures_.insert_or_assign(entry.guid, GuidPicture{std::move(entry.name), entry.flag, std::move(entry.picture)});
+    guidPictures_.insert_or_assign(entry.guid,
+                                   GuidPicture{std::move(entry.name), entry.flag, std::move(entry.picture)});
   }
   FinishLoading();
 }
@@ -229,8 +230,9 @@ TextureRef DS_DocResManager::TextureFromRecord(const EmbeddedFile& record) {
   if (module != nullptr) {
     if (const TextureRef* cached = cache_.FindModuleTexture(*module, record.resourceId)) return *cached;
     std::optional<TextureRef> texture;
-    const auto bytes = record.resourceId >= 0 ? module->Find(res::DdsType(), static_cast<std::uint32_t>(record.resourceId))
-                                              : std::nullopt;
+    const auto bytes = record.resourceId >= 0
+                           ? module->Find(res::DdsType(), static_cast<std::uint32_t>(record.resourceId))
+                           : std::nullopt;
     if (bytes) texture = cache_.TryCreate(*bytes, 1, Describe(record) + " (from the module)");
     if (!texture && record.HasBytes()) texture = cache_.TryCreate(record.bytes, 1, Describe(record));
     if (!bytes && !record.HasBytes()) Report(Describe(record) + ": neither in the module nor embedded");

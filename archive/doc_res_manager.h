@@ -83,8 +83,8 @@ class DS_DocResManager final : public DS_IOF_Item {
   ~DS_DocResManager() override;
 
   // Reads the item header, the tables of that version, and runs the load steps.
-  static std::unique_ptr<DS_DocResManager> Read(DS_IOF_Virtual& stream, DocResDevice& device,
-                                                ModuleSource modules, Diagnostic diagnostic = {});
+  static std::unique_ptr<DS_DocResManager> Read(DS_IOF_Virtual& stream, DocResDevice& device, ModuleSource modules,
+                                                Diagnostic diagnostic = {});
   // Reads the tables of `version` (the header already read) and runs the load steps.
   void ReadItem(DS_IOF_Virtual& stream, std::uint32_t version);
 

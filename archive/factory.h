@@ -60,8 +60,7 @@ class DS_SlideContainer;
 class IOF_Virtual_Reader {
  public:
   using Product = DS_ABObj_Constructor;
-  virtual std::unique_ptr<DS_ABObj_Constructor> Create(DS_IOF_Virtual& stream,
-                                                       std::uint32_t version) const = 0;
+  virtual std::unique_ptr<DS_ABObj_Constructor> Create(DS_IOF_Virtual& stream, std::uint32_t version) const = 0;
 
  protected:
   constexpr IOF_Virtual_Reader() = default;
@@ -76,8 +75,7 @@ class IOF_Virtual_ReaderT final : public IOF_Virtual_Reader {
   using Interface = IOF_Virtual_Reader;
   constexpr IOF_Virtual_ReaderT() = default;
 
-  std::unique_ptr<DS_ABObj_Constructor> Create(DS_IOF_Virtual& stream,
-                                               std::uint32_t version) const override {
+  std::unique_ptr<DS_ABObj_Constructor> Create(DS_IOF_Virtual& stream, std::uint32_t version) const override {
     auto item = std::make_unique<T>();
     item->ReadItem(stream, version);
     return item;
@@ -118,9 +116,7 @@ template <class Factory>
 class ClassRegistry {
  public:
   // Inserts the name, or replaces the factory already registered under it.
-  void Register(ds_string name, const Factory& factory) {
-    entries_.insert_or_assign(std::move(name), &factory);
-  }
+  void Register(ds_string name, const Factory& factory) { entries_.insert_or_assign(std::move(name), &factory); }
   // Exact, case-sensitive match; null when the name is not registered.
   const Factory* Find(const ds_string& name) const {
     const auto found = entries_.find(name);
@@ -153,8 +149,7 @@ ClassRegistry<LayerFactory>& LayerRegistry();
 // class's registration flag); a later registration of the same name by another
 // class replaces the entry. Returns true, to initialise a static with.
 template <class ConcreteFactory>
-bool RegisterClass(ClassRegistry<typename ConcreteFactory::Interface>& registry,
-                   std::u16string_view name) {
+bool RegisterClass(ClassRegistry<typename ConcreteFactory::Interface>& registry, std::u16string_view name) {
   static constinit const ConcreteFactory factory{};
   static bool registered = false;
   if (!registered) {

@@ -29,8 +29,7 @@ void ResetLegacyLinkCounter() { legacyLinkCounter = 0; }
 
 DS_FileLink3::DS_FileLink3(FileLinkKey key) : path_(std::move(key.path)), stamp_(key.stamp) {}
 
-DS_FileLink3::DS_FileLink3(const DS_FileLink3& other)
-    : MediaParam(other), path_(other.path_), stamp_(other.stamp_) {}
+DS_FileLink3::DS_FileLink3(const DS_FileLink3& other) : MediaParam(other), path_(other.path_), stamp_(other.stamp_) {}
 
 DS_FileLink3& DS_FileLink3::operator=(const DS_FileLink3& other) {
   SetValue(other.Value());
@@ -64,19 +63,13 @@ std::strong_ordering operator<=>(const DS_FileLink3& a, const DS_FileLink3& b) {
   return a.stamp_ <=> b.stamp_;
 }
 
-bool operator==(const DS_FileLink3& a, const DS_FileLink3& b) {
-  return a.path_ == b.path_ && a.stamp_ == b.stamp_;
-}
+bool operator==(const DS_FileLink3& a, const DS_FileLink3& b) { return a.path_ == b.path_ && a.stamp_ == b.stamp_; }
 
 DS_ImageFileLink::DS_ImageFileLink() : undoImage_(*this) { AttachUndo(); }
 
-DS_ImageFileLink::DS_ImageFileLink(FileLinkKey key)
-    : DS_FileLink3(std::move(key)), undoImage_(*this) {
-  AttachUndo();
-}
+DS_ImageFileLink::DS_ImageFileLink(FileLinkKey key) : DS_FileLink3(std::move(key)), undoImage_(*this) { AttachUndo(); }
 
-DS_ImageFileLink::DS_ImageFileLink(const DS_ImageFileLink& other)
-    : DS_FileLink3(other), undoImage_(*this) {
+DS_ImageFileLink::DS_ImageFileLink(const DS_ImageFileLink& other) : DS_FileLink3(other), undoImage_(*this) {
   AttachUndo();
 }
 

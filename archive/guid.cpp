@@ -118,7 +118,7 @@ Guid NewGuid() {
   guid.data2 = static_cast<std::uint16_t>(bytes[4] | bytes[5] << 8);
   guid.data3 = static_cast<std::uint16_t>(bytes[6] | bytes[7] << 8);
   for (std::size_t i = 0; i < 8; ++i) guid.data4[i] = bytes[8 + i];
-  guid.data3 = static_cast<std::uint16_t>((guid.data3 & 0x0FFF) | 0x4000);  // version 4
+  guid.data3 = static_cast<std::uint16_t>((guid.data3 & 0x0FFF) | 0x4000);   // version 4
   guid.data4[0] = static_cast<std::uint8_t>((guid.data4[0] & 0x3F) | 0x80);  // variant 1
   return guid;
 }

@@ -26,9 +26,7 @@ struct Guid {
 
   friend bool operator==(const Guid&, const Guid&) = default;
   // Byte by byte over the memory form, each byte unsigned: the order of map keys.
-  friend std::strong_ordering operator<=>(const Guid& a, const Guid& b) {
-    return a.Bytes() <=> b.Bytes();
-  }
+  friend std::strong_ordering operator<=>(const Guid& a, const Guid& b) { return a.Bytes() <=> b.Bytes(); }
 };
 
 // Parses the registry form (hex digits in either case) and nothing else: exactly

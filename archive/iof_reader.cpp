@@ -12,8 +12,7 @@ void DS_IOF_R<ResourceBuffer>::ReadPoint(Point& out) {
 
 void DS_IOF_R<ResourceBuffer>::Note(bool delivered) {
   if (delivered || fault_) return;
-  fault_ = ReadFault{ReadFault::Kind::EndOfData,
-                     buffer_->OverrunOffset().value_or(buffer_->Offset()), currentItem_};
+  fault_ = ReadFault{ReadFault::Kind::EndOfData, buffer_->OverrunOffset().value_or(buffer_->Offset()), currentItem_};
 }
 
 void DS_IOF_R<ResourceBuffer>::ReportUnknownClass(const ds_string& className) {

@@ -50,9 +50,7 @@ bool FileSink::Commit() {
   return true;
 }
 
-void DS_IOF_W::Put(const void* data, std::size_t size) {
-  sink_->Put({static_cast<const std::uint8_t*>(data), size});
-}
+void DS_IOF_W::Put(const void* data, std::size_t size) { sink_->Put({static_cast<const std::uint8_t*>(data), size}); }
 
 void DS_IOF_W::WriteString(const ds_string& value) {
   Put(kStringMarker, sizeof kStringMarker);

@@ -29,8 +29,8 @@ std::string Describe(const ReadFault& fault) {
 
 }  // namespace
 
-res::Result<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device,
-                                       ModuleSource modules, DS_DocResManager::Diagnostic diagnostic) {
+res::Result<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
+                                       DS_DocResManager::Diagnostic diagnostic) {
   if (bytes.empty()) return res::Failure{"the project is empty"};
   ResourceBuffer buffer(bytes);
   // The header text names the format version; any text is accepted.

@@ -40,8 +40,8 @@ struct LoadedProject {
 };
 
 // Reads the archive `bytes`. On success the store becomes currentResourceManager.
-res::Result<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device,
-                                       ModuleSource modules, DS_DocResManager::Diagnostic diagnostic = {});
+res::Result<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
+                                       DS_DocResManager::Diagnostic diagnostic = {});
 
 // The project resource of `module`, or a failure naming what is missing.
 res::Result<std::span<const std::uint8_t>> FindProject(const res::ResourceModule& module);

@@ -5,8 +5,7 @@
 
 namespace tl {
 
-static_assert(std::endian::native == std::endian::little,
-              "the archive is little-endian and is read by plain copies");
+static_assert(std::endian::native == std::endian::little, "the archive is little-endian and is read by plain copies");
 
 namespace {
 // The three length forms of an archive string.
@@ -163,8 +162,7 @@ bool ResourceBuffer::ReadFileRecord(EmbeddedFile& out) {
   ds_string moduleName = out.moduleName;  // an empty stored module keeps the old one
   EmbeddedBlob blob;
   blob.name = out.name;
-  const bool delivered = Read(&resourceId, sizeof resourceId) && DecodeString(moduleName) &&
-                         DecodeBlob(blob);
+  const bool delivered = Read(&resourceId, sizeof resourceId) && DecodeString(moduleName) && DecodeBlob(blob);
   if (delivered) {
     out.resourceId = resourceId;
     out.moduleName = std::move(moduleName);

@@ -37,9 +37,7 @@ void WriteLayerList(DS_IOF_Virtual& stream, const Layers& layers, const Objects&
 
 }  // namespace
 
-std::unique_ptr<DS_SlideContainer> ReadSlide(DS_IOF_Virtual& stream) {
-  return ReadRegistered(stream, SlideRegistry());
-}
+std::unique_ptr<DS_SlideContainer> ReadSlide(DS_IOF_Virtual& stream) { return ReadRegistered(stream, SlideRegistry()); }
 
 DS_SlideContainer::DS_SlideContainer() {
   (void)kRegistered;

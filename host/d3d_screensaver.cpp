@@ -79,7 +79,8 @@ HResult CD3DScreensaver::Initialize(const res::ResourceModule* instance, std::u1
 
   // 8. Some adapter must have a usable device.
   bool usable = false;
-  for (const AdapterRecord& adapter : adapters_) usable = usable || adapter.hasUsableHardware || adapter.hasUsableSoftware;
+  for (const AdapterRecord& adapter : adapters_)
+    usable = usable || adapter.hasUsableHardware || adapter.hasUsableSoftware;
   if (!usable) {
     SetError(ErrNoCompatibleDevice);
     return kSuccess;
@@ -292,10 +293,19 @@ bool CD3DScreensaver::PeekHostMessage(QueuedMessage& out, SaverWindow* onlyFor) 
         out.message.message = runMode_ == RunMode::ModeSaver ? HostMessage::SysCommand : HostMessage::Destroy;
         out.message.wParam = kSysCommandClose;
         return true;
-      case DesktopEventKind::Paint: out.message.message = HostMessage::Paint; return true;
-      case DesktopEventKind::Deactivate: out.message = {HostMessage::ActivateApp, 0}; out.window = mainWindow_.get(); return true;
-      case DesktopEventKind::KeyDown: out.message.message = HostMessage::KeyDown; return true;
-      case DesktopEventKind::ButtonDown: out.message.message = HostMessage::ButtonDown; return true;
+      case DesktopEventKind::Paint:
+        out.message.message = HostMessage::Paint;
+        return true;
+      case DesktopEventKind::Deactivate:
+        out.message = {HostMessage::ActivateApp, 0};
+        out.window = mainWindow_.get();
+        return true;
+      case DesktopEventKind::KeyDown:
+        out.message.message = HostMessage::KeyDown;
+        return true;
+      case DesktopEventKind::ButtonDown:
+        out.message.message = HostMessage::ButtonDown;
+        return true;
       case DesktopEventKind::MouseMove:
         out.message = {HostMessage::MouseMove, 0, event->x, event->y};
         return true;

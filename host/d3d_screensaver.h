@@ -39,7 +39,7 @@ class SettingsStore;
 enum class HostMessage {
   Destroy,
   Paint,
-  ActivateApp,     // wParam 0: the application is being deactivated
+  ActivateApp,  // wParam 0: the application is being deactivated
   SetCursor,
   KeyDown,
   ButtonDown,      // left, right or middle
@@ -172,10 +172,10 @@ class CD3DScreensaver {
   bool windowed_ = false;
   bool errorShown_ = false;
   HResult errorCode_ = kSuccess;
-  std::string errorText_;      // at most 400 characters
+  std::string errorText_;                     // at most 400 characters
   std::string windowTitle_ = "Screen Saver";  // at most 200 characters
-  std::string settingsKey_;    // empty: the host keeps no settings
-  SettingsStore* settingsStore_ = nullptr;  // where the settings key lives (the application's)
+  std::string settingsKey_;                   // empty: the host keeps no settings
+  SettingsStore* settingsStore_ = nullptr;    // where the settings key lives (the application's)
   bool allowReferenceRasterizer_ = false;
   bool useDepthBuffer_ = false;
   bool multithreadedDevice_ = false;

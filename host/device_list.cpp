@@ -8,9 +8,12 @@ namespace {
 
 const char* TypeName(DeviceType type) {
   switch (type) {
-    case DeviceType::Hardware: return "HAL";
-    case DeviceType::Reference: return "REF";
-    case DeviceType::Software: return "SW";
+    case DeviceType::Hardware:
+      return "HAL";
+    case DeviceType::Reference:
+      return "REF";
+    case DeviceType::Software:
+      return "SW";
   }
   return "";
 }
@@ -69,9 +72,7 @@ bool IsSixteenBitFullScreenFormat(DisplayFormat format) {
 
 std::optional<std::uint32_t> ChooseBehaviour(const DeviceCaps& caps, DisplayFormat format,
                                              const AcceptDeviceFunction& accept) {
-  const auto accepted = [&](std::uint32_t behaviour) {
-    return !accept || Succeeded(accept(caps, behaviour, format));
-  };
+  const auto accepted = [&](std::uint32_t behaviour) { return !accept || Succeeded(accept(caps, behaviour, format)); };
   if (caps.hardwareTransformAndLighting) {
     if (caps.pureDevice && accepted(kPureDevice | kHardwareVertexProcessing)) {
       return kPureDevice | kHardwareVertexProcessing;

@@ -23,8 +23,8 @@ struct DeviceListOptions {
 };
 
 // The application's say on a device type, behaviour and adapter format.
-using AcceptDeviceFunction = std::function<HResult(const DeviceCaps& caps, std::uint32_t behaviour,
-                                                   DisplayFormat adapterFormat)>;
+using AcceptDeviceFunction =
+    std::function<HResult(const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat adapterFormat)>;
 
 // Fills one adapter record per adapter (at most 9; records that exist are
 // reused) and links adapters and monitors that name each other.

@@ -99,8 +99,8 @@ void DisplayDialogLogic::UpdateControls() {
   controls_.disableHardware.checked = controls_.disableHardware.enabled && adapter->disableHardware;
 
   // 4. Monitor usage: a choice only where some device can draw.
-  const bool canDraw = adapter != nullptr && ((adapter->hasUsableHardware && !adapter->disableHardware) ||
-                                              adapter->hasUsableSoftware);
+  const bool canDraw =
+      adapter != nullptr && ((adapter->hasUsableHardware && !adapter->disableHardware) || adapter->hasUsableSoftware);
   controls_.usageEnabled = canDraw;
   controls_.showNothing = canDraw ? adapter->leaveBlack : true;
 

@@ -60,22 +60,22 @@ struct DisplayModeEntry {
 
 // What the controls show for the monitor shown.
 struct DisplayControls {
-  std::string adapterName;                 // 2002
+  std::string adapterName;  // 2002
   std::uint32_t renderingStringId = kRenderingNoneStringId;
-  std::string renderingText;               // 2003
-  DialogControlState disableHardware;            // 2005
-  bool usageEnabled = false;               // 2006, 2007 and 2008 (dialog 201)
-  bool showNothing = true;                 // 2008 checked; 2007 otherwise
-  bool modeControlsEnabled = false;        // 2009, 2010, 2011 and 2013
-  std::vector<DisplayModeEntry> modes;            // 2011; empty for a monitor without an adapter
-  int selectedMode = -1;                   // the entry of 2011, -1 while the list is empty
-  bool reverseOrder = false;               // 2015 (dialog 201)
+  std::string renderingText;            // 2003
+  DialogControlState disableHardware;   // 2005
+  bool usageEnabled = false;            // 2006, 2007 and 2008 (dialog 201)
+  bool showNothing = true;              // 2008 checked; 2007 otherwise
+  bool modeControlsEnabled = false;     // 2009, 2010, 2011 and 2013
+  std::vector<DisplayModeEntry> modes;  // 2011; empty for a monitor without an adapter
+  int selectedMode = -1;                // the entry of 2011, -1 while the list is empty
+  bool reverseOrder = false;            // 2015 (dialog 201)
 };
 
 struct DisplayHelpMessage {
   std::string title;  // the adapter's description
   std::uint32_t stringId = 0;
-  std::string text;   // at most kHelpTextCapacity characters
+  std::string text;  // at most kHelpTextCapacity characters
 };
 
 class DisplayDialogLogic {

@@ -11,7 +11,7 @@
 
 namespace tl {
 
-inline constexpr std::uint32_t kTitleStringId = 1000;         // the saver's window title
+inline constexpr std::uint32_t kTitleStringId = 1000;  // the saver's window title
 inline constexpr std::uint32_t kUnspecifiedErrorStringId = 2100;
 
 // Looks a string up by id; nullopt when the table has none.

@@ -26,13 +26,20 @@ gpu::PresentParameters DevicePresentParameters(const PresentationParameters& pp)
 
 const char* DepthFormatName(DisplayFormat format) {
   switch (format) {
-    case DisplayFormat::D32: return " (D32)";
-    case DisplayFormat::D15S1: return " (D15S1)";
-    case DisplayFormat::D24S8: return " (D24S8)";
-    case DisplayFormat::D24X8: return " (D24X8)";
-    case DisplayFormat::D24X4S4: return " (D24X4S4)";
-    case DisplayFormat::D16: return " (D16)";
-    default: return "";
+    case DisplayFormat::D32:
+      return " (D32)";
+    case DisplayFormat::D15S1:
+      return " (D15S1)";
+    case DisplayFormat::D24S8:
+      return " (D24S8)";
+    case DisplayFormat::D24X8:
+      return " (D24X8)";
+    case DisplayFormat::D24X4S4:
+      return " (D24X4S4)";
+    case DisplayFormat::D16:
+      return " (D16)";
+    default:
+      return "";
   }
 }
 
@@ -163,7 +170,8 @@ void CD3DScreensaver::PaintWindow(SaverWindow& window, void* cairo) {
 }
 
 bool CD3DScreensaver::ErrorText(HResult code, std::string& text, std::size_t capacity) {
-  const ErrorMessage message = ErrorTextFor(code, [this](std::uint32_t id) { return LoadString(id); }, capacity);
+  const ErrorMessage message = ErrorTextFor(
+      code, [this](std::uint32_t id) { return LoadString(id); }, capacity);
   text = message.text;
   return message.listed;
 }
@@ -172,9 +180,15 @@ void CD3DScreensaver::DescribeDevices() {
   for (ScreenUnit& unit : screenUnits_) {
     std::string text;
     switch (unit.deviceType) {
-      case DeviceType::Reference: text = "REF"; break;
-      case DeviceType::Hardware: text = "HAL"; break;
-      case DeviceType::Software: text = "SW"; break;
+      case DeviceType::Reference:
+        text = "REF";
+        break;
+      case DeviceType::Hardware:
+        text = "HAL";
+        break;
+      case DeviceType::Software:
+        text = "SW";
+        break;
     }
     const bool simulated = unit.deviceType != DeviceType::Hardware;
     if ((unit.behaviour & kPureDevice) != 0 && (unit.behaviour & kHardwareVertexProcessing) != 0) {
@@ -187,7 +201,8 @@ void CD3DScreensaver::DescribeDevices() {
       text += " (sw vp)";
     }
     if (unit.deviceType == DeviceType::Hardware && unit.adapterIndex < adapters_.size()) {
-      text += ": " + FirstCharacters(adapters_[unit.adapterIndex].identifier.description, kAdapterDescriptionCapacity - 1);
+      text +=
+          ": " + FirstCharacters(adapters_[unit.adapterIndex].identifier.description, kAdapterDescriptionCapacity - 1);
     }
     unit.deviceStatistics = FirstCharacters(text, kDeviceStatisticsCapacity - 1);
   }
@@ -210,7 +225,8 @@ void CD3DScreensaver::MeasureFrameRate() {
     std::string text = buffer;
     if (useDepthBuffer_ && adapter.currentDevice < adapter.deviceCount) {
       const DeviceRecord& device = adapter.devices[adapter.currentDevice];
-      if (device.currentMode < device.modeCount) text += DepthFormatName(device.modes[device.currentMode].depthStencilFormat);
+      if (device.currentMode < device.modeCount)
+        text += DepthFormatName(device.modes[device.currentMode].depthStencilFormat);
     }
     unit.frameStatistics = FirstCharacters(text, kFrameStatisticsCapacity - 1);
   }

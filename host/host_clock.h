@@ -18,9 +18,7 @@ class HostClock {
   }
   bool Started() const { return started_; }
   // Seconds since Start.
-  double Time(Clock::time_point now = Clock::now()) const {
-    return std::chrono::duration<double>(now - base_).count();
-  }
+  double Time(Clock::time_point now = Clock::now()) const { return std::chrono::duration<double>(now - base_).count(); }
   // Seconds since the previous call (or since Start).
   double Elapsed(Clock::time_point now = Clock::now()) {
     const double seconds = std::chrono::duration<double>(now - lastQuery_).count();

@@ -45,13 +45,27 @@ CommandLine ParseCommandLine(std::u16string_view line) {
   const char16_t letter = after < line.size() ? Lower(line[after]) : u'\0';
   CommandLine result;
   switch (letter) {
-    case u'a': result.mode = RunMode::ModeChangePassword; break;
-    case u'c': result.mode = RunMode::ModeConfigure; break;
-    case u'n': result.mode = RunMode::ModeNotice; break;
-    case u'p': result.mode = RunMode::ModePreview; break;
-    case u'r': result.mode = RunMode::ModeSilent; break;
-    case u't': result.mode = RunMode::ModeTest; break;
-    default: result.mode = RunMode::ModeSaver; break;
+    case u'a':
+      result.mode = RunMode::ModeChangePassword;
+      break;
+    case u'c':
+      result.mode = RunMode::ModeConfigure;
+      break;
+    case u'n':
+      result.mode = RunMode::ModeNotice;
+      break;
+    case u'p':
+      result.mode = RunMode::ModePreview;
+      break;
+    case u'r':
+      result.mode = RunMode::ModeSilent;
+      break;
+    case u't':
+      result.mode = RunMode::ModeTest;
+      break;
+    default:
+      result.mode = RunMode::ModeSaver;
+      break;
   }
   // 4. A window number for a, c and p.
   if (letter == u'a' || letter == u'c' || letter == u'p') result.parentWindow = WindowNumber(line, after + 1);

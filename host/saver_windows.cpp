@@ -93,11 +93,12 @@ HResult CD3DScreensaver::OpenWindowsOfMode() {
 }
 
 HResult CD3DScreensaver::ListDevices() {
-  return tl::ListDevices(*graphics_, ListOptions(),
-                         [this](const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) {
-                           return AcceptDevice(caps, behaviour, format);
-                         },
-                         adapters_, monitors_);
+  return tl::ListDevices(
+      *graphics_, ListOptions(),
+      [this](const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) {
+        return AcceptDevice(caps, behaviour, format);
+      },
+      adapters_, monitors_);
 }
 
 DeviceListOptions CD3DScreensaver::ListOptions() const {

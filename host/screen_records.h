@@ -53,11 +53,11 @@ struct SaverWindow {
 };
 
 struct MonitorRecord {
-  std::string adapterDescription{};  // the display adapter's description
-  std::string monitorDescription{};  // the monitor's name
-  std::uint64_t monitorHandle = 0;  // 0 when the monitor is not part of the desktop
-  ScreenRect screenRect{};          // desktop coordinates
-  std::int32_t adapterIndex = -1;   // index into the adapter records, -1 when no adapter drives it
+  std::string adapterDescription{};       // the display adapter's description
+  std::string monitorDescription{};       // the monitor's name
+  std::uint64_t monitorHandle = 0;        // 0 when the monitor is not part of the desktop
+  ScreenRect screenRect{};                // desktop coordinates
+  std::int32_t adapterIndex = -1;         // index into the adapter records, -1 when no adapter drives it
   std::shared_ptr<SaverWindow> window{};  // the saver window on this monitor, or null
   ErrorBox errorBox{};
 };
@@ -66,7 +66,7 @@ struct ModeRecord {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   DisplayFormat format = DisplayFormat::Unknown;
-  std::uint32_t behaviour = 0;  // the behaviour flags that passed AcceptDevice
+  std::uint32_t behaviour = 0;                                // the behaviour flags that passed AcceptDevice
   DisplayFormat depthStencilFormat = DisplayFormat::Unknown;  // Unknown when no depth buffer is used
 
   friend bool operator==(const ModeRecord&, const ModeRecord&) = default;
@@ -75,7 +75,7 @@ struct ModeRecord {
 struct DeviceRecord {
   DeviceType deviceType = DeviceType::Hardware;
   DeviceCaps caps{};
-  std::string typeName{};  // "HAL", "REF" or "SW"
+  std::string typeName{};      // "HAL", "REF" or "SW"
   bool canDoWindowed = false;  // the desktop format passed every check
   std::uint32_t modeCount = 0;
   std::array<ModeRecord, kMaxModesPerDevice> modes{};

@@ -38,8 +38,8 @@ struct ScreenUnit {
   PresentationParameters presentation;
   bool resourcesCreated = false;
   bool resourcesRestored = false;
-  std::string deviceStatistics;  // at most 90 characters
-  std::string frameStatistics;   // at most 40 characters
+  std::string deviceStatistics;       // at most 90 characters
+  std::string frameStatistics;        // at most 40 characters
   std::uint64_t framesPresented = 0;  // presents that reached the screen
 };
 

@@ -32,7 +32,8 @@ HResult CD3DScreensaver::CreateScreenUnits() {
     for (MonitorRecord& monitor : monitors_) {
       if (monitor.adapterIndex < 0 || static_cast<std::size_t>(monitor.adapterIndex) >= adapters_.size()) continue;
       AdapterRecord& adapter = adapters_[static_cast<std::size_t>(monitor.adapterIndex)];
-      if (adapter.disableHardware && !adapter.hasUsableSoftware && !allowReferenceRasterizer_) adapter.leaveBlack = true;
+      if (adapter.disableHardware && !adapter.hasUsableSoftware && !allowReferenceRasterizer_)
+        adapter.leaveBlack = true;
       if (adapter.leaveBlack || adapter.deviceCount == 0) continue;
       adapter.deviceWindow = monitor.window;
       ScreenUnit unit;
@@ -136,8 +137,8 @@ HResult CD3DScreensaver::CreateFullScreenUnit(ScreenUnit& unit) {
     unit.behaviour = mode.behaviour;
     unit.monitorIndex = static_cast<std::uint32_t>(adapter.monitorIndex);
     // 5. The device, and the application's say on the mode.
-    result = graphics_->CreateDevice(unit.adapterIndex, device.deviceType, *mainWindow_, mode.behaviour, pp,
-                                     unit.device);
+    result =
+        graphics_->CreateDevice(unit.adapterIndex, device.deviceType, *mainWindow_, mode.behaviour, pp, unit.device);
     if (Succeeded(result)) {
       result = AcceptMode(*unit.device);
       if (Failed(result)) unit.device.reset();
@@ -168,10 +169,9 @@ HResult CD3DScreensaver::CheckWindowedFormat(std::uint32_t adapterIndex, const D
   if (!graphics_->CheckDeviceType(adapterIndex, device.deviceType, adapter.desktopMode.format, format, true)) {
     return kGenericFailure;
   }
-  const std::optional<std::uint32_t> chosen =
-      ChooseBehaviour(device.caps, format, [this](const DeviceCaps& caps, std::uint32_t b, DisplayFormat f) {
-        return AcceptDevice(caps, b, f);
-      });
+  const std::optional<std::uint32_t> chosen = ChooseBehaviour(
+      device.caps, format,
+      [this](const DeviceCaps& caps, std::uint32_t b, DisplayFormat f) { return AcceptDevice(caps, b, f); });
   if (!chosen) return kGenericFailure;
   behaviour = *chosen | (multithreadedDevice_ ? kMultithreadedDevice : 0u);
   depthFormat = DisplayFormat::Unknown;

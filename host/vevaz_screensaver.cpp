@@ -4,14 +4,14 @@
 #include <cstring>
 #include <iostream>
 
-#include "host/dialogs.h"
 #include "archive/audio_file.h"
 #include "archive/slide_show.h"
+#include "host/dialogs.h"
 #include "host/linux/desktop.h"
 #include "host/screen_settings.h"
+#include "platform/resources/resource_type.h"
 #include "sound/sound_device.h"
 #include "sound/sound_levels.h"
-#include "platform/resources/resource_type.h"
 
 namespace tl {
 namespace {
@@ -22,9 +22,7 @@ constexpr std::uint32_t kLoadingImageId = 5;
 }  // namespace
 
 CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const std::filesystem::path& settingsFile)
-    : store_(settingsFile),
-      settings_(store_),
-      music_(&Desktop::PostMediaNotice, [this] {
+    : store_(settingsFile), settings_(store_), music_(&Desktop::PostMediaNotice, [this] {
         const SoundSettings& sound = settings_.ReadSoundSettings();
         return MusicVolumeLevel(sound.volume, sound.mute != 0);
       }) {

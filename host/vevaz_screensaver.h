@@ -13,8 +13,8 @@
 #include "host/app_settings.h"
 #include "host/d3d_screensaver.h"
 #include "host/scene_player.h"
-#include "sound/music_player.h"
 #include "platform/settings/settings_store.h"
+#include "sound/music_player.h"
 
 namespace tl {
 

@@ -76,9 +76,7 @@ void DS_BaseSpriteProp::ReadItem(DS_IOF_Virtual& stream, std::uint32_t version) 
   if (version >= 6) redrawOnFrameChangeOnly.ReadRaw(stream);
 }
 
-void DS_BaseSpriteProp::ReadLevel(DS_IOF_Virtual& stream) {
-  ReadItem(stream, ReadItemHeader(stream).version);
-}
+void DS_BaseSpriteProp::ReadLevel(DS_IOF_Virtual& stream) { ReadItem(stream, ReadItemHeader(stream).version); }
 
 void DS_BaseSpriteProp::WriteLevel(DS_IOF_Virtual& stream) const {
   WriteItemHeader(stream, kClassName, kVersion);

@@ -5,13 +5,9 @@
 
 namespace tl {
 
-void DS_ABObj_Constructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
-  stream.ReadString(name);
-}
+void DS_ABObj_Constructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) { stream.ReadString(name); }
 
-void DS_ABObj_Constructor::ReadLevel(DS_IOF_Virtual& stream) {
-  ReadItem(stream, ReadItemHeader(stream).version);
-}
+void DS_ABObj_Constructor::ReadLevel(DS_IOF_Virtual& stream) { ReadItem(stream, ReadItemHeader(stream).version); }
 
 void DS_ABObj_Constructor::WriteLevel(DS_IOF_Virtual& stream) const {
   WriteItemHeader(stream, kClassName, kVersion);

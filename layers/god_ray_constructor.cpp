@@ -38,8 +38,7 @@ float DS_GodRayConstructor::Slant() const {
   const std::uint32_t angle = rayAngle.Value() % 360;
   const std::uint32_t theta = angle < 180 ? 180 - angle : 360 - angle;
   // 180 (a horizontal beam) leans as far as a beam may instead.
-  const float limited =
-      std::clamp(static_cast<float>(theta), 90.0f - kMaxSlantDegrees, 90.0f + kMaxSlantDegrees);
+  const float limited = std::clamp(static_cast<float>(theta), 90.0f - kMaxSlantDegrees, 90.0f + kMaxSlantDegrees);
   return 1.0f / std::tan(DegreesToRadians(limited));
 }
 

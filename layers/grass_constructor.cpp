@@ -49,8 +49,8 @@ void DS_GrassConstructor::MoveParticle(ParticleRecord& particle) {
   const double slant = SwaySlant(phase, swayAmplitude);
   // 4. The middle of the bottom edge stays at the root.
   particle.axisV = Vector3{static_cast<float>(slant), 1.0f, 0.0f};
-  particle.posX = static_cast<float>(static_cast<double>(particle.velZ) -
-                                     static_cast<double>(particle.halfHeight) * slant);
+  particle.posX =
+      static_cast<float>(static_cast<double>(particle.velZ) - static_cast<double>(particle.halfHeight) * slant);
 }
 
 }  // namespace tl

@@ -79,9 +79,8 @@ Owner& HolderOwner(const ControlHolder<Owner>& holder) {
 
 // `member` belongs to the holder's owner or to one of its bases.
 template <class T, class Form, class C, class Owner>
-  requires std::derived_from<Owner, C>
-DS_FunLightCtrl<T, C, Form>& BindValue(MediaParamTB<T, Form>& param, void (C::*member)(T),
-                                       ControlHolder<Owner>& holder) {
+requires std::derived_from<Owner, C> DS_FunLightCtrl<T, C, Form>
+&BindValue(MediaParamTB<T, Form>& param, void (C::*member)(T), ControlHolder<Owner>& holder) {
   C& object = detail::HolderOwner(holder);
   auto binding = std::make_unique<DS_FunLightCtrl<T, C, Form>>(member, object);
   DS_FunLightCtrl<T, C, Form>& result = *binding;
@@ -92,8 +91,8 @@ DS_FunLightCtrl<T, C, Form>& BindValue(MediaParamTB<T, Form>& param, void (C::*m
 }
 
 template <class C, class Owner>
-  requires std::derived_from<Owner, C>
-DS_FunLightCtrl2<C>& BindNotify(MediaParam& param, void (C::*member)(), ControlHolder<Owner>& holder) {
+requires std::derived_from<Owner, C> DS_FunLightCtrl2<C>
+&BindNotify(MediaParam& param, void (C::*member)(), ControlHolder<Owner>& holder) {
   C& object = detail::HolderOwner(holder);
   auto binding = std::make_unique<DS_FunLightCtrl2<C>>(member, object);
   DS_FunLightCtrl2<C>& result = *binding;

@@ -19,8 +19,6 @@ void MediaParam::NotifyControls(MediaControl* sender) {
 
 void MediaParam::AttachControl(MediaControl& control) { controls_.push_back(&control); }
 
-void MediaParam::RemoveControl(const MediaControl& control) {
-  std::erase(controls_, &control);
-}
+void MediaParam::RemoveControl(const MediaControl& control) { std::erase(controls_, &control); }
 
 }  // namespace tl

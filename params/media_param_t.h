@@ -81,9 +81,7 @@ template <class T, class Form = DefaultForm<T>>
 class MediaParamT : public MediaParamTB<T, Form> {
  public:
   MediaParamT() : undoCtrl_(*this) { AttachUndo(); }
-  MediaParamT(const MediaParamT& other) : MediaParamTB<T, Form>(other), undoCtrl_(*this) {
-    AttachUndo();
-  }
+  MediaParamT(const MediaParamT& other) : MediaParamTB<T, Form>(other), undoCtrl_(*this) { AttachUndo(); }
   MediaParamT& operator=(const MediaParamT& other) {
     MediaParamTB<T, Form>::operator=(other);
     return *this;

@@ -26,8 +26,7 @@ float ScaledFloat(std::uint32_t value, float scale, float offset);
 std::uint8_t ScaledByte(std::uint32_t value, float scale, float offset);
 
 template <class T>
-class UINTSclaleTo : public MediaParamT<std::uint32_t>,
-                     public MediaControlT<MediaParamT<std::uint32_t>> {
+class UINTSclaleTo : public MediaParamT<std::uint32_t>, public MediaControlT<MediaParamT<std::uint32_t>> {
  public:
   UINTSclaleTo() { AttachSelf(); }
   // Copies value, scale and offset into a fresh parameter that is its own control.

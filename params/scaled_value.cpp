@@ -20,7 +20,7 @@ float ScaledFloat(std::uint32_t value, float scale, float offset) {
 
 std::uint8_t ScaledByte(std::uint32_t value, float scale, float offset) {
   const float result = ScaledFloat(value, scale, offset);
-  if (!(std::fabs(result) < kInt32Limit)) return 0;  // also NaN
+  if (!(std::fabs(result) < kInt32Limit)) return 0;      // also NaN
   const auto whole = static_cast<std::int32_t>(result);  // truncates toward zero
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(whole) & 0xFFu);
 }

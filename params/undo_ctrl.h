@@ -66,8 +66,7 @@ class UndoCtrlOf : public UndoCtrl {
     history_.resize(cursor_);
     history_.push_back(mirrored_);
     if (history_.size() > kMaxHistory) {
-      history_.erase(history_.begin(),
-                     history_.begin() + static_cast<std::ptrdiff_t>(history_.size() - kMaxHistory));
+      history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(history_.size() - kMaxHistory));
     }
     cursor_ = history_.size();
   }

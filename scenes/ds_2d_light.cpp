@@ -115,8 +115,7 @@ void DS_2D_Light::DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& geometry, gpu:
   device.SetFVF(DX_V::PT::kFvf);
   device.SetStreamSource(geometry.vertexBuffer, 0, sizeof(DX_V::PT));
   ThroughPasses(effect, [&] {
-    device.DrawIndexedPrimitive(geometry.primitiveType, 0, 0, geometry.vertexCount, 0,
-                                geometry.indexedPrimitiveCount);
+    device.DrawIndexedPrimitive(geometry.primitiveType, 0, 0, geometry.vertexCount, 0, geometry.indexedPrimitiveCount);
   });
 }
 
@@ -137,8 +136,7 @@ void DS_2D_Light::DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu
   device.SetFVF(DX_V::PCT::kFvf);
   device.SetStreamSource(geometry.vertexBuffer, 0, sizeof(DX_V::PCT));
   ThroughPasses(effect, [&] {
-    device.DrawIndexedPrimitive(geometry.primitiveType, 0, 0, geometry.vertexCount, 0,
-                                geometry.indexedPrimitiveCount);
+    device.DrawIndexedPrimitive(geometry.primitiveType, 0, 0, geometry.vertexCount, 0, geometry.indexedPrimitiveCount);
   });
 }
 
@@ -390,9 +388,9 @@ void DS_2D_Light::LoadPicture() {
   }
   if (!loaded.texture) {
     loaded = BlackPicture();
-    std::fprintf(stderr, "DS_2D_Light: the picture \"%s\" (%lld) could not be loaded; the scene shows black at %u x %u\n",
-                 ToUtf8(pictureLink.Path()).c_str(), static_cast<long long>(pictureLink.Stamp()), loaded.width,
-                 loaded.height);
+    std::fprintf(
+        stderr, "DS_2D_Light: the picture \"%s\" (%lld) could not be loaded; the scene shows black at %u x %u\n",
+        ToUtf8(pictureLink.Path()).c_str(), static_cast<long long>(pictureLink.Stamp()), loaded.width, loaded.height);
   }
   pictureQuad.picture = std::move(loaded);
   pictureQuad.drawTexture = pictureQuad.picture.texture;

@@ -111,7 +111,6 @@ class ScreenView {
   float ratioX = 1;  // output width ÷ fitted width
   float ratioY = 1;
   float pixelRatio = 1;  // picture pixels per target pixel
-
 };
 
 // The selected screen's view; never null (the process default until a host

@@ -14,8 +14,8 @@ std::shared_ptr<gpu::Texture> MakeTarget(std::uint32_t width, std::uint32_t heig
   if (currentDevice == nullptr || width == 0 || height == 0 || width > kLargest || height > kLargest) {
     return nullptr;
   }
-  return currentDevice->CreateTexture(static_cast<int>(width), static_cast<int>(height), 1,
-                                      gpu::Usage::RenderTarget, gpu::Format::A8R8G8B8);
+  return currentDevice->CreateTexture(static_cast<int>(width), static_cast<int>(height), 1, gpu::Usage::RenderTarget,
+                                      gpu::Format::A8R8G8B8);
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 namespace tl {
 
-DS_Sound::DS_Sound(std::unique_ptr<DS_Sound_Ctrl> layerCopy)
-    : DS_ABObj(nullptr), sound_(layerCopy.get()) {
+DS_Sound::DS_Sound(std::unique_ptr<DS_Sound_Ctrl> layerCopy) : DS_ABObj(nullptr), sound_(layerCopy.get()) {
   layer = std::move(layerCopy);
 }
 

@@ -76,8 +76,6 @@ void DS_WAV_Constructor::Advance(float time) {
   nextShot = static_cast<float>(time + pause);
 }
 
-std::unique_ptr<DS_Sound_Ctrl> DS_WAV_Constructor::Clone() const {
-  return std::make_unique<DS_WAV_Constructor>(*this);
-}
+std::unique_ptr<DS_Sound_Ctrl> DS_WAV_Constructor::Clone() const { return std::make_unique<DS_WAV_Constructor>(*this); }
 
 }  // namespace tl

@@ -24,11 +24,15 @@ res::Failure Refuse(std::string why) { return res::Failure{"sound: " + std::move
 
 SDL_AudioFormat SdlFormat(SampleFormat format) {
   switch (format) {
-    case SampleFormat::Unsigned8: return AUDIO_U8;
-    case SampleFormat::Signed16: return AUDIO_S16LSB;
+    case SampleFormat::Unsigned8:
+      return AUDIO_U8;
+    case SampleFormat::Signed16:
+      return AUDIO_S16LSB;
     case SampleFormat::Signed24:  // widened to 32 bits first
-    case SampleFormat::Signed32: return AUDIO_S32LSB;
-    case SampleFormat::Float32: return AUDIO_F32LSB;
+    case SampleFormat::Signed32:
+      return AUDIO_S32LSB;
+    case SampleFormat::Float32:
+      return AUDIO_F32LSB;
   }
   return AUDIO_S16LSB;
 }
@@ -81,10 +85,9 @@ res::Result<std::vector<std::uint8_t>> ConvertForOutput(const WavFile& wav) {
     frameBytes = std::size_t{4} * format.channels;
   }
 
-  const std::unique_ptr<SDL_AudioStream, StreamCloser> stream(
-      SDL_NewAudioStream(SdlFormat(wav.sampleFormat), static_cast<Uint8>(format.channels),
-                         static_cast<int>(format.samplesPerSec), AUDIO_S16SYS,
-                         static_cast<Uint8>(SoundDevice::kOutputChannels), SoundDevice::kOutputRate));
+  const std::unique_ptr<SDL_AudioStream, StreamCloser> stream(SDL_NewAudioStream(
+      SdlFormat(wav.sampleFormat), static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSec),
+      AUDIO_S16SYS, static_cast<Uint8>(SoundDevice::kOutputChannels), SoundDevice::kOutputRate));
   if (!stream) return Refuse(std::string("cannot convert the sound: ") + SDL_GetError());
 
   std::vector<std::uint8_t> out;

@@ -13,7 +13,7 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::size_t kChunkHeaderSize = 8;  // four-character id, 32-bit size
 constexpr std::size_t kFormTypeSize = 4;
-constexpr std::size_t kPcmFormatSize = 16;   // the format without its extra size
+constexpr std::size_t kPcmFormatSize = 16;  // the format without its extra size
 constexpr std::size_t kFullFormatSize = 18;
 // The extensible form: valid bits (2), channel mask (4), sub-format GUID (16).
 constexpr std::size_t kExtensibleFormatSize = kFullFormatSize + 22;
@@ -22,9 +22,7 @@ constexpr std::size_t kSubFormatOffset = kFullFormatSize + 6;
 constexpr std::array<std::uint8_t, 14> kSubFormatTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-std::uint16_t U16(Bytes bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
+std::uint16_t U16(Bytes bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
 std::uint32_t U32(Bytes bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
          (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
@@ -60,11 +58,16 @@ res::Failure Refuse(std::string why) { return res::Failure{"WAV file: " + std::m
 std::optional<SampleFormat> SampleFormatOf(std::uint16_t tag, std::uint16_t bits) {
   if (tag == kWaveFormatPcm) {
     switch (bits) {
-      case 8: return SampleFormat::Unsigned8;
-      case 16: return SampleFormat::Signed16;
-      case 24: return SampleFormat::Signed24;
-      case 32: return SampleFormat::Signed32;
-      default: return std::nullopt;
+      case 8:
+        return SampleFormat::Unsigned8;
+      case 16:
+        return SampleFormat::Signed16;
+      case 24:
+        return SampleFormat::Signed24;
+      case 32:
+        return SampleFormat::Signed32;
+      default:
+        return std::nullopt;
     }
   }
   if (tag == kWaveFormatFloat && bits == 32) return SampleFormat::Float32;

@@ -117,9 +117,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         const auto device = results_.find(Name(c, "device", s));
         const auto direct = results_.find(Name(c, "direct_gl", s));
         if (device == results_.end() || direct == results_.end()) continue;
-        std::printf("%-26s %5.2f/%5.2f %12.3f %5.2f/%5.2f %12.3f\n", Name(c, "", s).c_str(),
-                    device->second.wall, direct->second.wall, device->second.wall / direct->second.wall,
-                    device->second.cpu, direct->second.cpu, device->second.cpu / direct->second.cpu);
+        std::printf("%-26s %5.2f/%5.2f %12.3f %5.2f/%5.2f %12.3f\n", Name(c, "", s).c_str(), device->second.wall,
+                    direct->second.wall, device->second.wall / direct->second.wall, device->second.cpu,
+                    direct->second.cpu, device->second.cpu / direct->second.cpu);
       }
   }
 
@@ -160,8 +160,8 @@ bool SameWork() {
           break;
         }
     if (differ > a.size() / 1000) {
-      std::fprintf(stderr, "%s: the device and direct GL drew different pictures (%zu of %zu pixels)\n", c.name,
-                   differ, a.size());
+      std::fprintf(stderr, "%s: the device and direct GL drew different pictures (%zu of %zu pixels)\n", c.name, differ,
+                   a.size());
       same = false;
     }
   }

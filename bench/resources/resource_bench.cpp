@@ -160,9 +160,8 @@ void BM_Decode(benchmark::State& state) {
 std::unique_ptr<DS_DocResManager> LoadStore(DocResDevice& device) {
   ResourceBuffer buffer(TheFixture().store);
   DS_IOF_ResourceReader reader(buffer);
-  return DS_DocResManager::Read(reader, device, ModuleSource{}, [](const std::string& m) {
-    std::fprintf(stderr, "%s\n", m.c_str());
-  });
+  return DS_DocResManager::Read(reader, device, ModuleSource{},
+                                [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
 }
 
 void BM_LoadDecodeOnly(benchmark::State& state) {

@@ -78,8 +78,8 @@ GtkWidget* Information(ConfigContext& context) {
   gtk_label_set_max_width_chars(GTK_LABEL(credit), kCreditWidthInCharacters);
   gtk_label_set_xalign(GTK_LABEL(credit), 0.0f);
   gtk_box_pack_start(GTK_BOX(column), credit, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(column), NewButton(kWebsiteButton, kWebsiteWidget, G_CALLBACK(OnWebsite), context),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), NewButton(kWebsiteButton, kWebsiteWidget, G_CALLBACK(OnWebsite), context), FALSE,
+                     FALSE, 0);
   return NewGroup(kInformationGroup, column);
 }
 

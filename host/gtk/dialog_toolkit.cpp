@@ -122,8 +122,9 @@ void ShowMessage(GtkWindow* owner, GtkMessageType type, std::string_view text) {
 }
 
 void ShowMessage(GtkWindow* owner, GtkMessageType type, std::string_view title, std::string_view text) {
-  GtkWidget* box = gtk_message_dialog_new(owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                          GTK_BUTTONS_OK, "%s", std::string(text).c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             type, GTK_BUTTONS_OK, "%s", std::string(text).c_str());
   gtk_window_set_title(GTK_WINDOW(box), std::string(title).c_str());
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);

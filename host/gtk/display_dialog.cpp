@@ -35,7 +35,7 @@ struct DisplayContext {
   GtkWidget* modeList = nullptr;
   GtkWidget* modeNote = nullptr;
   GtkWidget* reverseOrder = nullptr;  // dialog 201 only
-  bool updating = false;  // set while the controls are being filled: their signals are not the user's
+  bool updating = false;              // set while the controls are being filled: their signals are not the user's
 };
 
 // Shows what the logic says the controls hold.
@@ -148,9 +148,8 @@ GtkWidget* VideoAdapterGroup(DisplayContext& context) {
   gtk_widget_set_name(help, kHelpWidget);
   gtk_widget_set_valign(help, GTK_ALIGN_START);
   g_signal_connect(help, "clicked", G_CALLBACK(OnHelp), &context);
-  context.disableHardware =
-      NewCheckBox(perMonitor ? kDisableHardwarePerMonitor : kDisableHardwareSingle, kDisableHardwareWidget,
-                  G_CALLBACK(OnDisableHardwareToggled), context);
+  context.disableHardware = NewCheckBox(perMonitor ? kDisableHardwarePerMonitor : kDisableHardwareSingle,
+                                        kDisableHardwareWidget, G_CALLBACK(OnDisableHardwareToggled), context);
   gtk_grid_attach(GTK_GRID(grid), NewCaption(kAdapterNameLabel), 0, 0, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), context.adapterName, 1, 0, 2, 1);
   gtk_grid_attach(GTK_GRID(grid), NewCaption(kRenderingLabel), 0, 1, 1, 1);
@@ -202,7 +201,8 @@ GtkWidget* MonitorTabs(DisplayContext& context) {
   for (const std::string& label : context.logic->TabLabels()) {
     GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_set_border_width(GTK_CONTAINER(page), kRowSpacing);
-    if (gtk_notebook_get_n_pages(GTK_NOTEBOOK(tabs)) == 0) gtk_box_pack_start(GTK_BOX(page), context.controls, TRUE, TRUE, 0);
+    if (gtk_notebook_get_n_pages(GTK_NOTEBOOK(tabs)) == 0)
+      gtk_box_pack_start(GTK_BOX(page), context.controls, TRUE, TRUE, 0);
     gtk_notebook_append_page(GTK_NOTEBOOK(tabs), page, gtk_label_new(label.c_str()));
   }
   g_signal_connect(tabs, "switch-page", G_CALLBACK(OnTabChanged), &context);
@@ -235,8 +235,8 @@ DialogRun RunDisplayDialog(DisplayDialogLogic& logic, DialogWindow* owner, const
     } else {
       gtk_box_pack_start(GTK_BOX(content), MonitorTabs(context), FALSE, FALSE, 0);
     }
-    context.reverseOrder = NewCheckBox(kReverseOrderCheckBox, kReverseOrderWidget,
-                                       G_CALLBACK(OnReverseOrderToggled), context);
+    context.reverseOrder =
+        NewCheckBox(kReverseOrderCheckBox, kReverseOrderWidget, G_CALLBACK(OnReverseOrderToggled), context);
     gtk_box_pack_start(GTK_BOX(content), NewGroup(kDualMonitorGroup, context.reverseOrder), FALSE, FALSE, 0);
   } else {
     gtk_box_pack_start(GTK_BOX(content), context.controls, FALSE, FALSE, 0);

@@ -51,8 +51,7 @@ DialogRun RunSoundDialog(SoundDialogLogic& logic, DialogWindow* owner, const Dia
   if (!start.started) return {false, DialogOutcome::Cancel, start.error};
 
   logic.Initialize();
-  GtkWidget* dialog =
-      gtk_dialogs::NewDialog(kSoundDialogTitle, owner != nullptr ? GTK_WINDOW(owner->dialog) : nullptr);
+  GtkWidget* dialog = gtk_dialogs::NewDialog(kSoundDialogTitle, owner != nullptr ? GTK_WINDOW(owner->dialog) : nullptr);
   GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
 
   GtkWidget* volume = gtk_dialogs::NewGroup(kVolumeGroup, VolumeSlider(logic));

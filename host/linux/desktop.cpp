@@ -191,7 +191,8 @@ std::vector<DesktopMonitor> Desktop::State::SdlMonitors() {
     monitor.record.screenRect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     monitor.rendererName = monitor.record.adapterDescription;
     SDL_DisplayMode current{};
-    const std::uint32_t refresh = SDL_GetCurrentDisplayMode(i, &current) == 0 ? static_cast<std::uint32_t>(current.refresh_rate) : 0;
+    const std::uint32_t refresh =
+        SDL_GetCurrentDisplayMode(i, &current) == 0 ? static_cast<std::uint32_t>(current.refresh_rate) : 0;
     monitor.desktopMode = {static_cast<std::uint32_t>(bounds.w), static_cast<std::uint32_t>(bounds.h), refresh,
                            DisplayFormat::X8R8G8B8};
     for (int m = 0; m < SDL_GetNumDisplayModes(i); ++m) {
@@ -263,8 +264,8 @@ std::shared_ptr<SaverWindow> Desktop::OpenSaverWindow(const std::string& title, 
   // Unmanaged: the window manager neither moves nor decorates it, and it lies
   // over every managed window (panels included).
   SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
-  auto window = state_->Open({.title = title, .x = rect.left, .y = rect.top, .width = rect.Width(),
-                              .height = rect.Height()});
+  auto window =
+      state_->Open({.title = title, .x = rect.left, .y = rect.top, .width = rect.Width(), .height = rect.Height()});
   SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
   if (!window) return nullptr;
   auto* sdl = static_cast<SDL_Window*>(window->deviceWindow->NativeHandle());
@@ -277,8 +278,8 @@ std::shared_ptr<SaverWindow> Desktop::OpenSaverWindow(const std::string& title, 
 }
 
 std::shared_ptr<SaverWindow> Desktop::OpenTestWindow(const std::string& title, const ScreenRect& rect) {
-  auto window = state_->Open({.title = title, .x = rect.left, .y = rect.top, .width = rect.Width(),
-                              .height = rect.Height()});
+  auto window =
+      state_->Open({.title = title, .x = rect.left, .y = rect.top, .width = rect.Width(), .height = rect.Height()});
   if (window) window->deviceWindow->Show();
   return window;
 }
@@ -288,7 +289,10 @@ std::shared_ptr<SaverWindow> Desktop::OpenChildWindow(const std::string& title, 
   if (x == nullptr || parent == 0) return nullptr;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x, static_cast<Window>(parent), &attributes) == 0) return nullptr;
-  auto window = state_->Open({.title = title, .x = 0, .y = 0, .width = std::max(attributes.width, 1),
+  auto window = state_->Open({.title = title,
+                              .x = 0,
+                              .y = 0,
+                              .width = std::max(attributes.width, 1),
                               .height = std::max(attributes.height, 1)});
   if (!window) return nullptr;
   if (window->nativeId == 0) {
@@ -404,11 +408,18 @@ std::optional<DesktopEvent> Desktop::PollEvent() {
         SaverWindow* window = s.FromSdl(event.window.windowID);
         if (window == nullptr) break;
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: return DesktopEvent{DesktopEventKind::Close, window};
-          case SDL_WINDOWEVENT_EXPOSED: return DesktopEvent{DesktopEventKind::Paint, window};
-          case SDL_WINDOWEVENT_FOCUS_LOST: s.focusLostPending = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: s.focusLostPending = false; break;
-          default: break;
+          case SDL_WINDOWEVENT_CLOSE:
+            return DesktopEvent{DesktopEventKind::Close, window};
+          case SDL_WINDOWEVENT_EXPOSED:
+            return DesktopEvent{DesktopEventKind::Paint, window};
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            s.focusLostPending = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            s.focusLostPending = false;
+            break;
+          default:
+            break;
         }
         break;
       }

@@ -25,15 +25,15 @@ namespace tl {
 // host's terms.
 enum class DesktopEventKind {
   Nothing,
-  Close,         // the user or the parent closes the window (it must go)
-  Paint,         // part of the window must be drawn again
-  Deactivate,    // the application lost the keyboard to another program
+  Close,       // the user or the parent closes the window (it must go)
+  Paint,       // part of the window must be drawn again
+  Deactivate,  // the application lost the keyboard to another program
   KeyDown,
-  ButtonDown,    // left, right or middle button
+  ButtonDown,  // left, right or middle button
   MouseMove,
-  Suspend,       // the machine is about to sleep
-  Quit,          // the session asks the program to end
-  Media,         // the background music has news (PostMediaNotice)
+  Suspend,  // the machine is about to sleep
+  Quit,     // the session asks the program to end
+  Media,    // the background music has news (PostMediaNotice)
 };
 
 struct DesktopEvent {
@@ -45,9 +45,9 @@ struct DesktopEvent {
 // One monitor with the display modes the desktop offers for it.
 struct DesktopMonitor {
   MonitorRecord record;
-  std::string rendererName;          // what draws on it, for the adapter's identifier
+  std::string rendererName;  // what draws on it, for the adapter's identifier
   DisplayMode desktopMode;
-  std::vector<DisplayMode> modes;    // 32-bit modes, refresh rates included
+  std::vector<DisplayMode> modes;  // 32-bit modes, refresh rates included
 };
 
 class Desktop {

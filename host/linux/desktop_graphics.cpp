@@ -109,9 +109,8 @@ bool DesktopGraphicsSystem::CheckTextureFormat(std::uint32_t adapter, DeviceType
   return index < std::size(PlatformCaps()->textureFormats) && PlatformCaps()->textureFormats[index];
 }
 
-HResult DesktopGraphicsSystem::CreateDevice(std::uint32_t adapter, DeviceType type, const SaverWindow&,
-                                            std::uint32_t, PresentationParameters& parameters,
-                                            std::unique_ptr<gpu::Device>& device) {
+HResult DesktopGraphicsSystem::CreateDevice(std::uint32_t adapter, DeviceType type, const SaverWindow&, std::uint32_t,
+                                            PresentationParameters& parameters, std::unique_ptr<gpu::Device>& device) {
   if (!HasType(adapter, type) || !parameters.deviceWindow || !parameters.deviceWindow->deviceWindow) {
     return kGenericFailure;
   }
@@ -119,7 +118,8 @@ HResult DesktopGraphicsSystem::CreateDevice(std::uint32_t adapter, DeviceType ty
   present.width = static_cast<int>(parameters.backBufferWidth);
   present.height = static_cast<int>(parameters.backBufferHeight);
   present.autoDepthStencil = parameters.enableAutoDepthStencil;
-  present.presentationInterval = parameters.presentationInterval == 0 ? 1 : static_cast<int>(parameters.presentationInterval);
+  present.presentationInterval =
+      parameters.presentationInterval == 0 ? 1 : static_cast<int>(parameters.presentationInterval);
   auto made = gpu::CreateWindowDevice(parameters.deviceWindow->deviceWindow, present);
   if (!made) {
     std::cerr << "tessaloom: the device could not be made: " << made.error() << '\n';

@@ -40,9 +40,8 @@ class DesktopGraphicsSystem final : public GraphicsSystem {
                         DisplayFormat renderTargetFormat, DisplayFormat depthFormat) const override;
   bool CheckTextureFormat(std::uint32_t adapter, DeviceType type, DisplayFormat adapterFormat,
                           gpu::Format textureFormat) const override;
-  HResult CreateDevice(std::uint32_t adapter, DeviceType type, const SaverWindow& focusWindow,
-                       std::uint32_t behaviour, PresentationParameters& parameters,
-                       std::unique_ptr<gpu::Device>& device) override;
+  HResult CreateDevice(std::uint32_t adapter, DeviceType type, const SaverWindow& focusWindow, std::uint32_t behaviour,
+                       PresentationParameters& parameters, std::unique_ptr<gpu::Device>& device) override;
 
  private:
   // What a device of this platform supports; nullopt when none can be made.

@@ -34,8 +34,8 @@ SleepWatch::SleepWatch() : state_(std::make_unique<State>()) {
   }
   // Only the login manager's own announcement counts, not one sent under its name by others.
   state_->subscription = g_dbus_connection_signal_subscribe(
-      state_->bus, kLoginManager, kManagerInterface, "PrepareForSleep", kManagerPath, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, &State::OnPrepareForSleep, state_.get(), nullptr);
+      state_->bus, kLoginManager, kManagerInterface, "PrepareForSleep", kManagerPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      &State::OnPrepareForSleep, state_.get(), nullptr);
 }
 
 SleepWatch::~SleepWatch() {

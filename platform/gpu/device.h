@@ -51,7 +51,7 @@
 namespace tl::gpu {
 
 struct PresentParameters {
-  int width = 0;   // back-buffer size in pixels
+  int width = 0;  // back-buffer size in pixels
   int height = 0;
   bool autoDepthStencil = true;  // a D16 depth surface of the back buffer's size
   int presentationInterval = 1;  // vertical blanks per present (window back ends)
@@ -70,13 +70,11 @@ class Device {
 
   // ---- Resources (nullptr when the size, format or usage cannot be made) ----
   // levels: 0 makes the full mip chain down to 1 × 1.
-  virtual std::shared_ptr<Texture> CreateTexture(int width, int height, int levels, Usage usage,
-                                                 Format format) = 0;
+  virtual std::shared_ptr<Texture> CreateTexture(int width, int height, int levels, Usage usage, Format format) = 0;
   // Level 0 from `texels` (rows of `pitch` bytes, top row first); further
   // levels are filtered from it.
   virtual std::shared_ptr<Texture> CreateTextureFromPixels(int width, int height, int levels, Format format,
-                                                           std::span<const std::byte> texels,
-                                                           std::size_t pitch) = 0;
+                                                           std::span<const std::byte> texels, std::size_t pitch) = 0;
   virtual std::shared_ptr<VertexBuffer> CreateVertexBuffer(std::size_t bytes, Usage usage) = 0;
   virtual std::shared_ptr<IndexBuffer> CreateIndexBuffer(std::size_t bytes, Usage usage) = 0;
 
@@ -97,7 +95,9 @@ class Device {
   // Values are enums of device_types.h, bool, Argb or other integers; float
   // states take floats.
   template <class V>
-  void SetRenderState(RenderState state, V value) { SetRenderStateValue(state, ToStateValue(value)); }
+  void SetRenderState(RenderState state, V value) {
+    SetRenderStateValue(state, ToStateValue(value));
+  }
   virtual void SetRenderStateValue(RenderState state, std::uint32_t value) = 0;
   virtual std::uint32_t GetRenderState(RenderState state) const = 0;
 
@@ -150,8 +150,8 @@ class Device {
                                     std::uint32_t vertexCount, std::uint32_t startIndex,
                                     std::uint32_t primitiveCount) = 0;
   // Draws from CPU memory in the current FVF; leaves no stream source set.
-  virtual bool DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount,
-                               std::span<const std::byte> vertices, std::size_t stride) = 0;
+  virtual bool DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, std::span<const std::byte> vertices,
+                               std::size_t stride) = 0;
 
   // ---- Information ----
   virtual Caps GetCaps() const = 0;

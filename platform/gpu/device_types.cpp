@@ -13,9 +13,14 @@ std::size_t FvfStride(FvfFlags fvf) {
   if ((fvf & ~Fvf::Known) != 0) return 0;
   std::size_t size = 0;
   switch (fvf & Fvf::PositionMask) {
-    case Fvf::Xyz: size = 12; break;
-    case Fvf::XyzRhw: size = 16; break;
-    default: return 0;
+    case Fvf::Xyz:
+      size = 12;
+      break;
+    case Fvf::XyzRhw:
+      size = 16;
+      break;
+    default:
+      return 0;
   }
   if (fvf & Fvf::Normal) size += 12;
   if (fvf & Fvf::Diffuse) size += 4;
@@ -29,10 +34,13 @@ std::size_t BytesPerTexel(Format format) {
   switch (format) {
     case Format::A8R8G8B8:
     case Format::X8R8G8B8:
-    case Format::V16U16: return 4;
+    case Format::V16U16:
+      return 4;
     case Format::V8U8:
-    case Format::D16: return 2;
-    case Format::A8: return 1;
+    case Format::D16:
+      return 2;
+    case Format::A8:
+      return 1;
   }
   return 0;
 }

@@ -62,8 +62,19 @@ enum class ShadeMode : std::uint32_t { Flat = 1, Gouraud = 2 };
 // vertices run counter-clockwise on the screen (y down), the usual back faces.
 enum class Cull : std::uint32_t { None = 1, Clockwise = 2, CounterClockwise = 3 };
 enum class Blend : std::uint32_t {
-  Zero = 1, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha,
-  DestColor, InvDestColor, SrcAlphaSat, BlendFactor = 14, InvBlendFactor = 15
+  Zero = 1,
+  One,
+  SrcColor,
+  InvSrcColor,
+  SrcAlpha,
+  InvSrcAlpha,
+  DestAlpha,
+  InvDestAlpha,
+  DestColor,
+  InvDestColor,
+  SrcAlphaSat,
+  BlendFactor = 14,
+  InvBlendFactor = 15
 };
 enum class BlendOp : std::uint32_t { Add = 1, Subtract, RevSubtract, Min, Max };
 enum class MaterialSource : std::uint32_t { Material = 0, Color1 = 1, Color2 = 2 };
@@ -72,21 +83,42 @@ enum class MaterialSource : std::uint32_t { Material = 0, Color1 = 1, Color2 = 2
 inline constexpr int kMaxTextureStages = 4;  // texture stages, textures and samplers alike
 
 enum class StageState : std::uint8_t {
-  ColorOp, ColorArg1, ColorArg2,
-  AlphaOp, AlphaArg1, AlphaArg2,
-  BumpEnvMat00, BumpEnvMat01, BumpEnvMat10, BumpEnvMat11,  // float bits
-  BumpEnvLScale, BumpEnvLOffset,                           // float bits, kept for completeness
-  TexCoordIndex,           // set number, optionally | TexCoordGen::CameraSpacePosition
-  TextureTransformFlags,   // TextureTransform
+  ColorOp,
+  ColorArg1,
+  ColorArg2,
+  AlphaOp,
+  AlphaArg1,
+  AlphaArg2,
+  BumpEnvMat00,
+  BumpEnvMat01,
+  BumpEnvMat10,
+  BumpEnvMat11,  // float bits
+  BumpEnvLScale,
+  BumpEnvLOffset,         // float bits, kept for completeness
+  TexCoordIndex,          // set number, optionally | TexCoordGen::CameraSpacePosition
+  TextureTransformFlags,  // TextureTransform
   Count
 };
 inline constexpr std::size_t kStageStateCount = static_cast<std::size_t>(StageState::Count);
 
 enum class TextureOp : std::uint32_t {
-  Disable = 1, SelectArg1, SelectArg2, Modulate, Modulate2x, Modulate4x,
-  Add, AddSigned, AddSigned2x, Subtract, AddSmooth,
-  BlendDiffuseAlpha, BlendTextureAlpha, BlendFactorAlpha, BlendCurrentAlpha,
-  BumpEnvMap = 22, DotProduct3 = 24
+  Disable = 1,
+  SelectArg1,
+  SelectArg2,
+  Modulate,
+  Modulate2x,
+  Modulate4x,
+  Add,
+  AddSigned,
+  AddSigned2x,
+  Subtract,
+  AddSmooth,
+  BlendDiffuseAlpha,
+  BlendTextureAlpha,
+  BlendFactorAlpha,
+  BlendCurrentAlpha,
+  BumpEnvMap = 22,
+  DotProduct3 = 24
 };
 
 // An argument: one of the sources, optionally with the modifier bits.
@@ -218,11 +250,11 @@ struct Caps {
 struct FrameStats {
   std::uint32_t draws = 0;
   std::uint64_t primitives = 0;
-  std::uint32_t glStateChanges = 0;   // GL calls that changed fixed GL state
+  std::uint32_t glStateChanges = 0;  // GL calls that changed fixed GL state
   std::uint32_t programSwitches = 0;
   std::uint32_t programsCompiled = 0;
   std::uint32_t uniformUploads = 0;
-  std::uint64_t bytesUploaded = 0;    // vertex, index and texture bytes sent to GL
+  std::uint64_t bytesUploaded = 0;  // vertex, index and texture bytes sent to GL
 };
 
 }  // namespace tl::gpu

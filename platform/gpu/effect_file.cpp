@@ -54,9 +54,12 @@ struct PassKey {
   std::span<const Word> values;
 };
 constexpr PassKey kPassKeys[] = {
-    {"alphablend", RenderState::AlphaBlendEnable, kSwitches}, {"srcblend", RenderState::SrcBlend, kBlends},
-    {"destblend", RenderState::DestBlend, kBlends},           {"blendop", RenderState::BlendOp, kBlendOps},
-    {"cull", RenderState::CullMode, kCulls},                  {"zenable", RenderState::ZEnable, kSwitches},
+    {"alphablend", RenderState::AlphaBlendEnable, kSwitches},
+    {"srcblend", RenderState::SrcBlend, kBlends},
+    {"destblend", RenderState::DestBlend, kBlends},
+    {"blendop", RenderState::BlendOp, kBlendOps},
+    {"cull", RenderState::CullMode, kCulls},
+    {"zenable", RenderState::ZEnable, kSwitches},
     {"zwrite", RenderState::ZWriteEnable, kSwitches},
 };
 
@@ -181,7 +184,8 @@ class Parser {
   // A name the GLSL code sees: unique among parameters and samplers.
   bool GlslName(std::string_view name, std::string_view what) {
     if (!Name(name, what)) return false;
-    if (ReservedGlslName(name)) return Error(std::string(what) + " " + Quoted(name) + " is a name the framework keeps for itself");
+    if (ReservedGlslName(name))
+      return Error(std::string(what) + " " + Quoted(name) + " is a name the framework keeps for itself");
     for (const EffectParameter& p : out_.parameters)
       if (p.name == name || (p.type == EffectParameterType::Texture && p.sampler.name == name))
         return Error(std::string(what) + " " + Quoted(name) + " is declared twice");
@@ -279,7 +283,9 @@ class Parser {
         if (!(v = WordValue(value, kFilters, key))) return false;
         if (key != "mipfilter" && *v == static_cast<std::uint32_t>(TextureFilter::None))
           return Error(std::string(key) + " cannot be none");
-        (key == "minfilter" ? s.minFilter : key == "magfilter" ? s.magFilter : s.mipFilter) = static_cast<TextureFilter>(*v);
+        (key == "minfilter"   ? s.minFilter
+         : key == "magfilter" ? s.magFilter
+                              : s.mipFilter) = static_cast<TextureFilter>(*v);
       } else if (key == "addressu" || key == "addressv") {
         if (!(v = WordValue(value, kAddresses, key))) return false;
         (key == "addressu" ? s.addressU : s.addressV) = static_cast<TextureAddress>(*v);
@@ -297,14 +303,16 @@ class Parser {
     if (!closed) return false;
     if (s.name.empty()) return Error("texture " + Quoted(parameter.name) + " names no sampler");
     if (!hasEmpty)
-      return Error("texture " + Quoted(parameter.name) + " does not say what it reads when empty (empty white, black or transparent)");
+      return Error("texture " + Quoted(parameter.name) +
+                   " does not say what it reads when empty (empty white, black or transparent)");
     out_.parameters.push_back(std::move(parameter));
     return true;
   }
 
   bool ShaderBlock(ShaderStage stage) {
     if (!WordCount(2) || !Name(words_[1], "shader")) return false;
-    if (out_.shaders.size() >= kMaxEffectShaders) return Error("more than " + std::to_string(kMaxEffectShaders) + " shaders");
+    if (out_.shaders.size() >= kMaxEffectShaders)
+      return Error("more than " + std::to_string(kMaxEffectShaders) + " shaders");
     for (const EffectShader& shader : out_.shaders)
       if (shader.name == words_[1]) return Error("shader " + Quoted(words_[1]) + " is declared twice");
     EffectShader shader;
@@ -343,7 +351,8 @@ class Parser {
     const bool closed = Block("technique " + Quoted(technique.name), [&] {
       if (words_[0] != "pass") return Error("unknown technique key " + Quoted(words_[0]) + " (expected pass or end)");
       if (technique.passes.size() >= kMaxEffectPasses)
-        return Error("technique " + Quoted(technique.name) + " has more than " + std::to_string(kMaxEffectPasses) + " passes");
+        return Error("technique " + Quoted(technique.name) + " has more than " + std::to_string(kMaxEffectPasses) +
+                     " passes");
       return PassBlock(technique);
     });
     if (!closed) return false;
@@ -390,7 +399,8 @@ class Parser {
       return Error("the pass has no fragment shader");
     }
     // The technique is added after its passes, so it will sit at the current end.
-    pending_.push_back({start, out_.techniques.size(), technique.passes.size(), std::move(vertex), std::move(fragment)});
+    pending_.push_back(
+        {start, out_.techniques.size(), technique.passes.size(), std::move(vertex), std::move(fragment)});
     technique.passes.push_back(std::move(pass));
     return true;
   }
@@ -411,7 +421,8 @@ class Parser {
     for (std::size_t s = 0; s < out_.shaders.size(); ++s) {
       if (out_.shaders[s].name != name) continue;
       if (out_.shaders[s].stage != stage)
-        return Error("shader " + Quoted(name) + " is not a " + (stage == ShaderStage::Vertex ? "vertex" : "fragment") + " shader");
+        return Error("shader " + Quoted(name) + " is not a " + (stage == ShaderStage::Vertex ? "vertex" : "fragment") +
+                     " shader");
       index = static_cast<int>(s);
       return true;
     }
@@ -439,12 +450,18 @@ class Parser {
 
 std::size_t FloatCount(EffectParameterType type) {
   switch (type) {
-    case EffectParameterType::Float: return 1;
-    case EffectParameterType::Float2: return 2;
-    case EffectParameterType::Float3: return 3;
-    case EffectParameterType::Float4: return 4;
-    case EffectParameterType::Float4x4: return 16;
-    case EffectParameterType::Texture: break;
+    case EffectParameterType::Float:
+      return 1;
+    case EffectParameterType::Float2:
+      return 2;
+    case EffectParameterType::Float3:
+      return 3;
+    case EffectParameterType::Float4:
+      return 4;
+    case EffectParameterType::Float4x4:
+      return 16;
+    case EffectParameterType::Texture:
+      break;
   }
   return 0;
 }

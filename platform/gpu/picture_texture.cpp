@@ -10,10 +10,14 @@ namespace {
 
 Format FormatOf(PixelFormat format) {
   switch (format) {
-    case PixelFormat::A8: return Format::A8;
-    case PixelFormat::V8U8: return Format::V8U8;
-    case PixelFormat::V16U16: return Format::V16U16;
-    case PixelFormat::A8R8G8B8: break;
+    case PixelFormat::A8:
+      return Format::A8;
+    case PixelFormat::V8U8:
+      return Format::V8U8;
+    case PixelFormat::V16U16:
+      return Format::V16U16;
+    case PixelFormat::A8R8G8B8:
+      break;
   }
   return Format::A8R8G8B8;
 }
@@ -33,8 +37,9 @@ Expected<std::shared_ptr<Texture>> CreateTextureFromFileInMemory(Device& device,
   auto image = DecodeImage(bytes);
   if (!image) return Error{image.error()};
   auto texture = CreateTextureFromImage(device, *image, levels);
-  if (!texture) return Error{"the device cannot hold a picture of " + std::to_string(image->width) + " × " +
-                             std::to_string(image->height)};
+  if (!texture)
+    return Error{"the device cannot hold a picture of " + std::to_string(image->width) + " × " +
+                 std::to_string(image->height)};
   return texture;
 }
 

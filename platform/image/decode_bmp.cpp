@@ -42,8 +42,8 @@ std::optional<std::string> ReadLayout(std::span<const std::uint8_t> bytes, BmpLa
   if (bytes.size() < kFileHeaderSize + 4) return "file too short for its headers";
   layout.pixelOffset = Le32(&bytes[10]);
   const std::uint32_t headerSize = Le32(&bytes[kFileHeaderSize]);
-  const bool known = headerSize == 12 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
-                     headerSize == 64 || headerSize == 108 || headerSize == 124;
+  const bool known = headerSize == 12 || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
+                     headerSize == 108 || headerSize == 124;
   if (!known) return "unsupported info header size " + std::to_string(headerSize);
   if (bytes.size() < kFileHeaderSize + headerSize) return "file too short for its headers";
   const std::uint8_t* h = &bytes[kFileHeaderSize];
@@ -128,8 +128,8 @@ ImageResult<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const D
     // Writers of the oldest header leave the count out and store fewer entries;
     // others get the count wrong: the space before the pixels bounds it.
     if (layout.pixelOffset >= layout.paletteOffset) {
-      count = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-          count, (layout.pixelOffset - layout.paletteOffset) / layout.paletteEntrySize));
+      count = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(count, (layout.pixelOffset - layout.paletteOffset) / layout.paletteEntrySize));
     }
     const std::uint64_t paletteEnd = layout.paletteOffset + std::uint64_t{count} * layout.paletteEntrySize;
     if (paletteEnd > bytes.size()) return BmpFail("palette runs past the end of the file");
@@ -148,8 +148,8 @@ ImageResult<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const D
   }
   const bool alphaField = fields[3].Present();
 
-  DecodedImage image = MakeImage(ImageFileType::Bmp, PixelFormat::A8R8G8B8,
-                                 static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+  DecodedImage image = MakeImage(ImageFileType::Bmp, PixelFormat::A8R8G8B8, static_cast<std::uint32_t>(width),
+                                 static_cast<std::uint32_t>(height));
   image.hasAlpha = alphaField;
   for (std::uint64_t y = 0; y < height; ++y) {
     const std::uint64_t storedRow = topDown ? y : height - 1 - y;

@@ -80,13 +80,26 @@ std::string FourCCText(std::uint32_t code) {
 // Turns a FourCC holding a Direct3D 9 format number into its flags and masks.
 bool D3dFormatToMasks(std::uint32_t format, DdsPixelFormat& pf) {
   switch (format) {
-    case kD3dR8G8B8: pf = {kPfRgb, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}}; return true;
-    case kD3dA8R8G8B8: pf = {kPfRgb | kPfAlphaPixels, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}}; return true;
-    case kD3dX8R8G8B8: pf = {kPfRgb, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}}; return true;
-    case kD3dA8: pf = {kPfAlpha, 0, 8, {0, 0, 0, 0xFF}}; return true;
-    case kD3dV8U8: pf = {kPfBumpDuDv, 0, 16, {0x00FF, 0xFF00, 0, 0}}; return true;
-    case kD3dV16U16: pf = {kPfBumpDuDv, 0, 32, {0x0000FFFF, 0xFFFF0000, 0, 0}}; return true;
-    default: return false;
+    case kD3dR8G8B8:
+      pf = {kPfRgb, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}};
+      return true;
+    case kD3dA8R8G8B8:
+      pf = {kPfRgb | kPfAlphaPixels, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+      return true;
+    case kD3dX8R8G8B8:
+      pf = {kPfRgb, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}};
+      return true;
+    case kD3dA8:
+      pf = {kPfAlpha, 0, 8, {0, 0, 0, 0xFF}};
+      return true;
+    case kD3dV8U8:
+      pf = {kPfBumpDuDv, 0, 16, {0x00FF, 0xFF00, 0, 0}};
+      return true;
+    case kD3dV16U16:
+      pf = {kPfBumpDuDv, 0, 32, {0x0000FFFF, 0xFFFF0000, 0, 0}};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -99,8 +112,7 @@ std::optional<std::string> ResolveFormat(DdsPixelFormat& pf, DdsFormat& format) 
     }
     if (pf.fourCC == FourCC('D', 'X', 'T', '3') || pf.fourCC == FourCC('D', 'X', 'T', '5')) {
       const bool dxt3 = pf.fourCC == FourCC('D', 'X', 'T', '3');
-      format = {Layout::Blocks, dxt3 ? BlockCompression::Dxt3 : BlockCompression::Dxt5,
-                PixelFormat::A8R8G8B8, 0, true};
+      format = {Layout::Blocks, dxt3 ? BlockCompression::Dxt3 : BlockCompression::Dxt5, PixelFormat::A8R8G8B8, 0, true};
       return std::nullopt;
     }
     if (pf.fourCC == FourCC('D', 'X', '1', '0')) return "the extended (DX10) header is not supported";

@@ -38,8 +38,7 @@ struct ByteSource {
 int ReadFromSource(GifFileType* gif, GifByteType* dest, int length) {
   auto* source = static_cast<ByteSource*>(gif->UserData);
   if (length <= 0) return 0;
-  const std::size_t count =
-      std::min(static_cast<std::size_t>(length), source->bytes.size() - source->offset);
+  const std::size_t count = std::min(static_cast<std::size_t>(length), source->bytes.size() - source->offset);
   std::memcpy(dest, source->bytes.data() + source->offset, count);
   source->offset += count;
   return static_cast<int>(count);
@@ -134,8 +133,7 @@ std::optional<std::string> GifComposer::ReadFrame() {
   }
   decodedPixels_ += std::uint64_t{frameWidth} * frameHeight;
   if (decodedPixels_ > limits_.maxTotalBytes / 4) {
-    return frameName + " brings the decoded pixels over the limit of " +
-           std::to_string(limits_.maxTotalBytes / 4);
+    return frameName + " brings the decoded pixels over the limit of " + std::to_string(limits_.maxTotalBytes / 4);
   }
   const ColorMapObject* colors = desc.ColorMap != nullptr ? desc.ColorMap : gif_->SColorMap;
   if (colors == nullptr || colors->Colors == nullptr) return frameName + " has no colour table";

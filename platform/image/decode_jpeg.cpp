@@ -70,8 +70,7 @@ void OnProgress(j_common_ptr cinfo) {
 }
 
 // Stage 1: header, output colour space, output size. False after a libjpeg error.
-bool ReadHeader(JpegSession* session, const std::uint8_t* data, unsigned long size,
-                long memoryLimit) {
+bool ReadHeader(JpegSession* session, const std::uint8_t* data, unsigned long size, long memoryLimit) {
   if (setjmp(session->error.jump) != 0) return false;
   jpeg_create_decompress(&session->cinfo);
   session->created = true;
@@ -80,8 +79,7 @@ bool ReadHeader(JpegSession* session, const std::uint8_t* data, unsigned long si
   jpeg_mem_src(&session->cinfo, data, size);
   jpeg_read_header(&session->cinfo, TRUE);
   // libjpeg cannot turn CMYK into RGB; we do that after decoding.
-  const bool cmyk = session->cinfo.jpeg_color_space == JCS_CMYK ||
-                    session->cinfo.jpeg_color_space == JCS_YCCK;
+  const bool cmyk = session->cinfo.jpeg_color_space == JCS_CMYK || session->cinfo.jpeg_color_space == JCS_YCCK;
   session->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_calc_output_dimensions(&session->cinfo);
   return true;
@@ -112,8 +110,7 @@ void CmykToBgra(std::vector<std::uint8_t>& pixels, bool inverted) {
       y = 255 - y;
       k = 255 - k;
     }
-    PutBgra(&pixels[i], static_cast<std::uint8_t>((c * k + 127) / 255),
-            static_cast<std::uint8_t>((m * k + 127) / 255),
+    PutBgra(&pixels[i], static_cast<std::uint8_t>((c * k + 127) / 255), static_cast<std::uint8_t>((m * k + 127) / 255),
             static_cast<std::uint8_t>((y * k + 127) / 255), 255);
   }
 }
@@ -147,12 +144,11 @@ ImageResult<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const 
     return Fail(ImageFileType::Jpeg, *fault);
   }
   if (cinfo.output_components != 4) {
-    return Fail(ImageFileType::Jpeg, "unsupported colour space with " +
-                                         std::to_string(cinfo.num_components) + " components");
+    return Fail(ImageFileType::Jpeg,
+                "unsupported colour space with " + std::to_string(cinfo.num_components) + " components");
   }
 
-  DecodedImage image =
-      MakeImage(ImageFileType::Jpeg, PixelFormat::A8R8G8B8, cinfo.output_width, cinfo.output_height);
+  DecodedImage image = MakeImage(ImageFileType::Jpeg, PixelFormat::A8R8G8B8, cinfo.output_width, cinfo.output_height);
   std::vector<std::uint8_t>& pixels = image.frames[0].pixels;
   if (!ReadPixels(&session, pixels.data(), image.pitch)) {
     return Fail(ImageFileType::Jpeg, session.error.message);

@@ -3,7 +3,6 @@
 
 #include <png.h>
 
-
 #include "platform/image/decode_support.h"
 
 namespace tl::image_detail {
@@ -37,8 +36,8 @@ ImageResult<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const D
   DecodedImage image = MakeImage(ImageFileType::Png, PixelFormat::A8R8G8B8, png.width, png.height);
   image.hasAlpha = sourceHasAlpha;
   png.format = PNG_FORMAT_BGRA;
-  if (png_image_finish_read(&png, nullptr, image.frames[0].pixels.data(),
-                            static_cast<png_int_32>(image.pitch), nullptr) == 0) {
+  if (png_image_finish_read(&png, nullptr, image.frames[0].pixels.data(), static_cast<png_int_32>(image.pitch),
+                            nullptr) == 0) {
     return Fail(ImageFileType::Png, PngMessage(png));
   }
   return image;

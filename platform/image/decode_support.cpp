@@ -7,22 +7,32 @@ namespace tl {
 
 std::size_t BytesPerPixel(PixelFormat format) {
   switch (format) {
-    case PixelFormat::A8R8G8B8: return 4;
-    case PixelFormat::A8: return 1;
-    case PixelFormat::V8U8: return 2;
-    case PixelFormat::V16U16: return 4;
+    case PixelFormat::A8R8G8B8:
+      return 4;
+    case PixelFormat::A8:
+      return 1;
+    case PixelFormat::V8U8:
+      return 2;
+    case PixelFormat::V16U16:
+      return 4;
   }
   throw std::logic_error("unknown PixelFormat");
 }
 
 const char* ImageFileTypeName(ImageFileType type) {
   switch (type) {
-    case ImageFileType::Jpeg: return "JPEG";
-    case ImageFileType::Png: return "PNG";
-    case ImageFileType::Gif: return "GIF";
-    case ImageFileType::Bmp: return "BMP";
-    case ImageFileType::Tga: return "TGA";
-    case ImageFileType::Dds: return "DDS";
+    case ImageFileType::Jpeg:
+      return "JPEG";
+    case ImageFileType::Png:
+      return "PNG";
+    case ImageFileType::Gif:
+      return "GIF";
+    case ImageFileType::Bmp:
+      return "BMP";
+    case ImageFileType::Tga:
+      return "TGA";
+    case ImageFileType::Dds:
+      return "DDS";
   }
   throw std::logic_error("unknown ImageFileType");
 }
@@ -50,14 +60,13 @@ std::optional<std::uint64_t> CheckedMul(std::uint64_t a, std::uint64_t b) {
   return product;
 }
 
-std::optional<std::string> CheckPictureSize(std::uint64_t width, std::uint64_t height,
-                                            std::size_t bytesPerPixel, std::uint64_t frames,
-                                            const DecodeLimits& limits) {
+std::optional<std::string> CheckPictureSize(std::uint64_t width, std::uint64_t height, std::size_t bytesPerPixel,
+                                            std::uint64_t frames, const DecodeLimits& limits) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width == 0 || height == 0) return "picture has zero size (" + size + ")";
   if (width > limits.maxWidth || height > limits.maxHeight) {
-    return "picture is " + size + " pixels, over the limit of " + std::to_string(limits.maxWidth) +
-           " x " + std::to_string(limits.maxHeight);
+    return "picture is " + size + " pixels, over the limit of " + std::to_string(limits.maxWidth) + " x " +
+           std::to_string(limits.maxHeight);
   }
   std::optional<std::uint64_t> bytes = CheckedMul(width, height);
   if (bytes) bytes = CheckedMul(*bytes, bytesPerPixel);
@@ -72,8 +81,7 @@ std::optional<std::string> CheckPictureSize(std::uint64_t width, std::uint64_t h
   return std::nullopt;
 }
 
-DecodedImage MakeImage(ImageFileType type, PixelFormat format, std::uint32_t width,
-                       std::uint32_t height) {
+DecodedImage MakeImage(ImageFileType type, PixelFormat format, std::uint32_t width, std::uint32_t height) {
   DecodedImage image;
   image.fileType = type;
   image.format = format;

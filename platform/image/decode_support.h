@@ -19,30 +19,25 @@ ImageError Fail(ImageFileType type, const std::string& reason);
 // Why a picture of width × height pixels at `bytesPerPixel`, `frames` times over,
 // is not allowed by `limits` (zero size, too wide or high, too many bytes), or
 // nothing when it is. Computed without overflow for any input.
-std::optional<std::string> CheckPictureSize(std::uint64_t width, std::uint64_t height,
-                                            std::size_t bytesPerPixel, std::uint64_t frames,
-                                            const DecodeLimits& limits);
+std::optional<std::string> CheckPictureSize(std::uint64_t width, std::uint64_t height, std::size_t bytesPerPixel,
+                                            std::uint64_t frames, const DecodeLimits& limits);
 
 // a × b, or nothing when it does not fit in 64 bits.
 std::optional<std::uint64_t> CheckedMul(std::uint64_t a, std::uint64_t b);
 
 // An image of `type` with its layout filled in and one frame of pixels
 // allocated (zeroed). Call only after CheckPictureSize has passed.
-DecodedImage MakeImage(ImageFileType type, PixelFormat format, std::uint32_t width,
-                       std::uint32_t height);
+DecodedImage MakeImage(ImageFileType type, PixelFormat format, std::uint32_t width, std::uint32_t height);
 
 // Little-endian reads from a place already known to hold the bytes.
-inline std::uint16_t Le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // Writes one A8R8G8B8 pixel in memory order B, G, R, A.
-inline void PutBgra(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                    std::uint8_t a) {
+inline void PutBgra(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   p[0] = b;
   p[1] = g;
   p[2] = r;

@@ -80,7 +80,8 @@ ImageResult<DecodedImage> DecodeTga(std::span<const std::uint8_t> bytes, const D
 
   // The image id and a colour map (which a true-colour file may carry unused)
   // come before the pixels.
-  const std::size_t colorMapBytes = colorMapType == 1 ? std::size_t{colorMapLength} * ((colorMapEntryBits + 7u) / 8u) : 0;
+  const std::size_t colorMapBytes =
+      colorMapType == 1 ? std::size_t{colorMapLength} * ((colorMapEntryBits + 7u) / 8u) : 0;
   std::size_t offset = kHeaderSize + idLength + colorMapBytes;
   if (offset > bytes.size()) return TgaFail("header fields run past the end of the file");
 

@@ -37,11 +37,11 @@ struct ImageFrame {
 struct DecodedImage {
   ImageFileType fileType = ImageFileType::Png;
   PixelFormat format = PixelFormat::A8R8G8B8;
-  std::uint32_t width = 0;   // the picture's own size, in pixels
+  std::uint32_t width = 0;  // the picture's own size, in pixels
   std::uint32_t height = 0;
-  std::uint32_t pitch = 0;   // bytes per row: width × BytesPerPixel(format), no padding
-  bool hasAlpha = false;     // the source carries alpha (A8R8G8B8 only; A8 is all alpha)
-  std::uint32_t mipLevels = 1;  // levels the file holds; only the first is decoded
+  std::uint32_t pitch = 0;         // bytes per row: width × BytesPerPixel(format), no padding
+  bool hasAlpha = false;           // the source carries alpha (A8R8G8B8 only; A8 is all alpha)
+  std::uint32_t mipLevels = 1;     // levels the file holds; only the first is decoded
   std::vector<ImageFrame> frames;  // one for a still picture
 
   // The A8R8G8B8 value at (x, y) of `frame`, as 0xAARRGGBB. Throws std::logic_error

@@ -75,12 +75,10 @@ std::array<Bgra, 16> DecodeBlock(BlockCompression compression, const std::uint8_
 
 }  // namespace
 
-std::size_t BlockBytes(BlockCompression compression) {
-  return compression == BlockCompression::Dxt1 ? 8 : 16;
-}
+std::size_t BlockBytes(BlockCompression compression) { return compression == BlockCompression::Dxt1 ? 8 : 16; }
 
-void DecodeBlocks(BlockCompression compression, const std::uint8_t* blocks, std::uint32_t width,
-                  std::uint32_t height, std::uint8_t* out, std::size_t pitch) {
+void DecodeBlocks(BlockCompression compression, const std::uint8_t* blocks, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* out, std::size_t pitch) {
   const std::size_t blockBytes = BlockBytes(compression);
   const std::uint32_t blocksAcross = (width + 3) / 4;
   const std::uint32_t blocksDown = (height + 3) / 4;

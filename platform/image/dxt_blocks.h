@@ -22,7 +22,7 @@ std::size_t BlockBytes(BlockCompression compression);
 // Decodes the blocks of a width × height picture (ceil(width/4) × ceil(height/4)
 // blocks, row by row) from `blocks` into A8R8G8B8 rows of `pitch` bytes at `out`.
 // The caller has checked that all blocks are present.
-void DecodeBlocks(BlockCompression compression, const std::uint8_t* blocks, std::uint32_t width,
-                  std::uint32_t height, std::uint8_t* out, std::size_t pitch);
+void DecodeBlocks(BlockCompression compression, const std::uint8_t* blocks, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* out, std::size_t pitch);
 
 }  // namespace tl::image_detail

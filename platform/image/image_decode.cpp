@@ -10,8 +10,7 @@ namespace tl {
 namespace {
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> signature) {
-  return bytes.size() >= signature.size() &&
-         std::equal(signature.begin(), signature.end(), bytes.begin());
+  return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
 // TGA files carry no signature; a header whose type fields all hold values that
@@ -23,8 +22,8 @@ bool PlausibleTgaHeader(std::span<const std::uint8_t> bytes) {
   const std::uint8_t colorMapType = bytes[1];
   const std::uint8_t imageType = bytes[2];
   const std::uint8_t depth = bytes[16];
-  const bool typeKnown = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
-                         imageType == 10 || imageType == 11;
+  const bool typeKnown =
+      imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 || imageType == 11;
   const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
   return colorMapType <= 1 && typeKnown && depthKnown && (bytes[17] & 0xC0) == 0;
 }
@@ -47,20 +46,25 @@ std::optional<ImageFileType> SniffImageFileType(std::span<const std::uint8_t> by
   return std::nullopt;
 }
 
-ImageResult<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes,
-                                      const DecodeLimits& limits) {
+ImageResult<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   const std::optional<ImageFileType> type = SniffImageFileType(bytes);
   if (!type) {
     return ImageError{"picture: " + std::to_string(bytes.size()) +
                       " bytes that are none of JPEG, PNG, GIF, BMP, TGA or DDS"};
   }
   switch (*type) {
-    case ImageFileType::Jpeg: return image_detail::DecodeJpeg(bytes, limits);
-    case ImageFileType::Png: return image_detail::DecodePng(bytes, limits);
-    case ImageFileType::Gif: return image_detail::DecodeGif(bytes, limits);
-    case ImageFileType::Bmp: return image_detail::DecodeBmp(bytes, limits);
-    case ImageFileType::Tga: return image_detail::DecodeTga(bytes, limits);
-    case ImageFileType::Dds: return image_detail::DecodeDds(bytes, limits);
+    case ImageFileType::Jpeg:
+      return image_detail::DecodeJpeg(bytes, limits);
+    case ImageFileType::Png:
+      return image_detail::DecodePng(bytes, limits);
+    case ImageFileType::Gif:
+      return image_detail::DecodeGif(bytes, limits);
+    case ImageFileType::Bmp:
+      return image_detail::DecodeBmp(bytes, limits);
+    case ImageFileType::Tga:
+      return image_detail::DecodeTga(bytes, limits);
+    case ImageFileType::Dds:
+      return image_detail::DecodeDds(bytes, limits);
   }
   return ImageError{"picture: unknown file type"};
 }

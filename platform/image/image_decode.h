@@ -47,7 +47,6 @@ struct DecodeLimits {
 // The file type of `bytes`, or nothing when it is none that we decode.
 std::optional<ImageFileType> SniffImageFileType(std::span<const std::uint8_t> bytes);
 
-ImageResult<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes,
-                                      const DecodeLimits& limits = {});
+ImageResult<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 
 }  // namespace tl

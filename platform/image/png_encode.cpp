@@ -57,8 +57,7 @@ ImageResult<std::vector<std::uint8_t>> EncodePng(const DecodedImage& image, std:
   return bytes;
 }
 
-ImageResult<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path,
-                                 std::size_t frame) {
+ImageResult<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path, std::size_t frame) {
   ImageResult<std::vector<std::uint8_t>> bytes = EncodePng(image, frame);
   if (!bytes) return ImageError{bytes.error()};
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

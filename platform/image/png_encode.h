@@ -15,7 +15,6 @@ namespace tl {
 ImageResult<std::vector<std::uint8_t>> EncodePng(const DecodedImage& image, std::size_t frame = 0);
 
 // Writes the PNG to `path`; the value is the number of bytes written.
-ImageResult<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path,
-                                 std::size_t frame = 0);
+ImageResult<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path, std::size_t frame = 0);
 
 }  // namespace tl

@@ -48,9 +48,7 @@ Vector3 Vec3TransformNormal(const Vector3& v, const Matrix& m) {
 Vector4 Vec3Transform(const Vector3& v, const Matrix& m) { return Vec4Transform({v.x, v.y, v.z, 1.0f}, m); }
 
 Vector4 Vec4Transform(const Vector4& v, const Matrix& m) {
-  const auto column = [&](int c) {
-    return v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + v.w * m.m[3][c];
-  };
+  const auto column = [&](int c) { return v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + v.w * m.m[3][c]; };
   return {column(0), column(1), column(2), column(3)};
 }
 

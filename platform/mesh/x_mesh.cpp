@@ -29,7 +29,8 @@ class Parser {
     for (;;) {
       const Token token = tokens_.Next();
       switch (token.kind) {
-        case TokenKind::End: return true;
+        case TokenKind::End:
+          return true;
         case TokenKind::Name:
           if (token.name == "Frame") {
             if (!ParseFrame(out, MatrixIdentity(), 1)) return false;
@@ -40,8 +41,10 @@ class Parser {
           }
           break;
         case TokenKind::Separator:
-        case TokenKind::Other: break;  // binary template keywords and the like
-        default: return Fail("unexpected token at the top level");
+        case TokenKind::Other:
+          break;  // binary template keywords and the like
+        default:
+          return Fail("unexpected token at the top level");
       }
     }
   }
@@ -192,8 +195,8 @@ class Parser {
       for (std::uint32_t c = 0; c < *corners; ++c) {
         const auto index = Count();
         if (!index) return false;
-        if (*index >= *vertexCount) return Fail("a face names vertex " + std::to_string(*index) + " of " +
-                                                std::to_string(*vertexCount));
+        if (*index >= *vertexCount)
+          return Fail("a face names vertex " + std::to_string(*index) + " of " + std::to_string(*vertexCount));
         const auto vertex = static_cast<std::uint32_t>(base + *index);
         if (c == 0) firstCorner = vertex;
         if (c >= 2) out.indices.insert(out.indices.end(), {firstCorner, previous, vertex});

@@ -30,7 +30,7 @@ namespace tl {
 
 struct MeshLimits {
   std::size_t maxFileBytes = std::size_t{32} << 20;  // after inflating a compressed file
-  std::size_t maxVertices = 65535;                    // what 16-bit indices can name
+  std::size_t maxVertices = 65535;                   // what 16-bit indices can name
   std::size_t maxTriangles = std::size_t{1} << 20;
   int maxFrameDepth = 64;
 };

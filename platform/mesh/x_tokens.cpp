@@ -9,9 +9,9 @@ namespace tl::xfile {
 namespace {
 
 // Token numbers of the binary form.
-constexpr std::uint16_t kTokenName = 1, kTokenString = 2, kTokenInteger = 3, kTokenGuid = 5,
-                        kTokenIntegerList = 6, kTokenFloatList = 7, kTokenOpenBrace = 10,
-                        kTokenCloseBrace = 11, kTokenComma = 19, kTokenSemicolon = 20;
+constexpr std::uint16_t kTokenName = 1, kTokenString = 2, kTokenInteger = 3, kTokenGuid = 5, kTokenIntegerList = 6,
+                        kTokenFloatList = 7, kTokenOpenBrace = 10, kTokenCloseBrace = 11, kTokenComma = 19,
+                        kTokenSemicolon = 20;
 // Other single-word tokens of the binary form (parentheses, keywords of templates).
 constexpr std::uint16_t kFirstPlainToken = 12, kLastPlainToken = 53;
 
@@ -57,8 +57,8 @@ res::Result<std::vector<std::uint8_t>> InflateMszip(std::span<const std::uint8_t
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return res::Failure{"inflate cannot start"};
     // Each block continues the previous one's window.
     const std::size_t window = std::min(out.size(), kMszipBlock);
-    if (window > 0 && inflateSetDictionary(&stream, out.data() + out.size() - window,
-                                           static_cast<uInt>(window)) != Z_OK) {
+    if (window > 0 &&
+        inflateSetDictionary(&stream, out.data() + out.size() - window, static_cast<uInt>(window)) != Z_OK) {
       inflateEnd(&stream);
       return res::Failure{"compressed block window"};
     }
@@ -87,9 +87,12 @@ res::Result<XBody> OpenXFile(std::span<const std::uint8_t> file, std::size_t max
   const std::string_view format(reinterpret_cast<const char*>(file.data()) + 8, 4);
   const std::string_view floatSize(reinterpret_cast<const char*>(file.data()) + 12, 4);
   XBody body;
-  if (floatSize == "0032") body.floatBytes = 4;
-  else if (floatSize == "0064") body.floatBytes = 8;
-  else return res::Failure{"float size \"" + std::string(floatSize) + "\""};
+  if (floatSize == "0032")
+    body.floatBytes = 4;
+  else if (floatSize == "0064")
+    body.floatBytes = 8;
+  else
+    return res::Failure{"float size \"" + std::string(floatSize) + "\""};
 
   const auto rest = file.subspan(kHeaderSize);
   if (format == "txt " || format == "bin ") {
@@ -133,10 +136,16 @@ Token Tokenizer::NextText() {
   }
   const std::uint8_t c = data[at_];
   switch (c) {
-    case '{': ++at_; return Simple(TokenKind::OpenBrace);
-    case '}': ++at_; return Simple(TokenKind::CloseBrace);
+    case '{':
+      ++at_;
+      return Simple(TokenKind::OpenBrace);
+    case '}':
+      ++at_;
+      return Simple(TokenKind::CloseBrace);
     case ',':
-    case ';': ++at_; return Simple(TokenKind::Separator);
+    case ';':
+      ++at_;
+      return Simple(TokenKind::Separator);
     case '<':
     case '"': {
       const std::uint8_t close = c == '<' ? '>' : '"';
@@ -148,7 +157,8 @@ Token Tokenizer::NextText() {
       token.name = std::string_view(reinterpret_cast<const char*>(data) + start, at_ - 1 - start);
       return token;
     }
-    default: break;
+    default:
+      break;
   }
   const std::size_t start = at_;
   while (at_ < end && !IsDelimiter(data[at_])) ++at_;
@@ -231,10 +241,13 @@ Token Tokenizer::NextBinary() {
       listIsFloat_ = id == kTokenFloatList;
       return Simple(TokenKind::Separator);  // an empty list reads as nothing
     }
-    case kTokenOpenBrace: return Simple(TokenKind::OpenBrace);
-    case kTokenCloseBrace: return Simple(TokenKind::CloseBrace);
+    case kTokenOpenBrace:
+      return Simple(TokenKind::OpenBrace);
+    case kTokenCloseBrace:
+      return Simple(TokenKind::CloseBrace);
     case kTokenComma:
-    case kTokenSemicolon: return Simple(TokenKind::Separator);
+    case kTokenSemicolon:
+      return Simple(TokenKind::Separator);
     default:
       if (id >= kFirstPlainToken && id <= kLastPlainToken) return Simple(TokenKind::Other);
       return Simple(TokenKind::Bad);

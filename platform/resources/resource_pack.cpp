@@ -62,24 +62,22 @@ Result<ResourcePack> ResourcePack::Parse(std::span<const std::uint8_t> bytes) {
     } else {
       if (typeNumber != 0) return Damaged(where + "both a type number and a type name");
       if (!Inside(nameOffset, nameSize, bytes.size())) return Damaged(where + "type name outside the pack");
-      type = ResourceType::Named(
-          std::string_view(reinterpret_cast<const char*>(bytes.data()) + nameOffset, nameSize));
+      type = ResourceType::Named(std::string_view(reinterpret_cast<const char*>(bytes.data()) + nameOffset, nameSize));
       if (!type) return Damaged(where + "type name is not a plain name");
     }
     if (id > kMaxResourceId) return Damaged(where + "id " + std::to_string(id));
     if (!Inside(dataOffset, dataSize, bytes.size())) return Damaged(where + "bytes outside the pack");
-    pack.entries_.push_back(PackEntry{std::move(*type), static_cast<std::uint16_t>(id),
-                                      bytes.subspan(static_cast<std::size_t>(dataOffset),
-                                                    static_cast<std::size_t>(dataSize))});
+    pack.entries_.push_back(
+        PackEntry{std::move(*type), static_cast<std::uint16_t>(id),
+                  bytes.subspan(static_cast<std::size_t>(dataOffset), static_cast<std::size_t>(dataSize))});
   }
 
   // Writers sort the directory; a reader does not rely on it, but two entries
   // with the same key would make a lookup depend on the order.
   std::stable_sort(pack.entries_.begin(), pack.entries_.end(), ByTypeAndId);
-  const auto twin = std::adjacent_find(pack.entries_.begin(), pack.entries_.end(),
-                                       [](const PackEntry& a, const PackEntry& b) {
-                                         return a.type == b.type && a.id == b.id;
-                                       });
+  const auto twin =
+      std::adjacent_find(pack.entries_.begin(), pack.entries_.end(),
+                         [](const PackEntry& a, const PackEntry& b) { return a.type == b.type && a.id == b.id; });
   if (twin != pack.entries_.end()) {
     return Damaged("two entries for " + twin->type.Describe() + " " + std::to_string(twin->id));
   }

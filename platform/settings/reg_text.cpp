@@ -85,11 +85,21 @@ std::optional<std::string> ReadQuoted(std::string_view& text, Failure& failure) 
     const char e = text[i + 1];
     i += 2;
     switch (e) {
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'x': {
         const int high = i < text.size() ? HexDigit(text[i]) : -1;
         const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
@@ -183,7 +193,8 @@ class Parser {
     }
     const std::size_t separator = inside.find('\\');
     const std::string_view rootName = inside.substr(0, separator);
-    const std::string_view path = separator == std::string_view::npos ? std::string_view() : inside.substr(separator + 1);
+    const std::string_view path =
+        separator == std::string_view::npos ? std::string_view() : inside.substr(separator + 1);
     const RootName* root = nullptr;
     for (const RootName& candidate : kRootNames) {
       if (SameName(candidate.name, rootName)) root = &candidate;
@@ -282,11 +293,21 @@ void AppendQuoted(std::string& out, std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (IsEscapedControl(byte)) {
           out += "\\x";

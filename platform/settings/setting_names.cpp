@@ -64,7 +64,8 @@ std::optional<std::string> NormalizeKeyPath(std::string_view path) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = path.find(kSeparator, start);
-    const std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view part =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part.empty() || part.size() > kMaxKeyNameLength || HasControlCharacter(part) || !IsValidUtf8(part)) {
       return std::nullopt;
     }

@@ -16,9 +16,7 @@ namespace {
 
 constexpr mode_t kFolderMode = 0700;  // settings are private to the user
 
-std::string SystemError(std::string_view what, int error) {
-  return std::string(what) + ": " + std::strerror(error);
-}
+std::string SystemError(std::string_view what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {

@@ -116,7 +116,8 @@ SettingsSaveResult SettingsStore::Save(DamagedFile damaged) {
 
   const std::string text = FormatRegText(merged);
   if (text.size() > kMaxSettingsFileSize) {
-    return {SaveOutcome::Failed, "the settings would be larger than " + std::to_string(kMaxSettingsFileSize) + " bytes"};
+    return {SaveOutcome::Failed,
+            "the settings would be larger than " + std::to_string(kMaxSettingsFileSize) + " bytes"};
   }
   if (std::string error = ReplaceFileAtomically(file_, text); !error.empty()) {
     return {SaveOutcome::Failed, std::move(error)};
@@ -129,10 +130,18 @@ SettingsSaveResult SettingsStore::Save(DamagedFile damaged) {
 
 void SettingsStore::Apply(SettingsTree& tree, const Change& change) {
   switch (change.kind) {
-    case Change::Kind::CreateKey: tree.CreateKey(change.root, change.path); break;
-    case Change::Kind::DeleteKey: tree.DeleteKey(change.root, change.path); break;
-    case Change::Kind::SetValue: tree.SetValue(change.root, change.path, change.name, change.value); break;
-    case Change::Kind::DeleteValue: tree.DeleteValue(change.root, change.path, change.name); break;
+    case Change::Kind::CreateKey:
+      tree.CreateKey(change.root, change.path);
+      break;
+    case Change::Kind::DeleteKey:
+      tree.DeleteKey(change.root, change.path);
+      break;
+    case Change::Kind::SetValue:
+      tree.SetValue(change.root, change.path, change.name, change.value);
+      break;
+    case Change::Kind::DeleteValue:
+      tree.DeleteValue(change.root, change.path, change.name);
+      break;
   }
 }
 

@@ -58,9 +58,12 @@ struct ExtensionCase {
 
 TEST(FileLink, ExtensionFromTheLastDotLowerCased) {
   const ExtensionCase cases[] = {
-      {u"shelfpack.dll", u".dll"},   {u"C:\\Tools\\SHELFPACK.DLL", u".dll"},
-      {u"backup.tar.GZ", u".gz"},    {u"noextension", u""},
-      {u"", u""},                    {u"trailing.", u"."},
+      {u"shelfpack.dll", u".dll"},
+      {u"C:\\Tools\\SHELFPACK.DLL", u".dll"},
+      {u"backup.tar.GZ", u".gz"},
+      {u"noextension", u""},
+      {u"", u""},
+      {u"trailing.", u"."},
       {u"pic.J\u00C4G", u".j\u00C4g"},  // only ASCII letters change case
   };
   for (const ExtensionCase& c : cases) {

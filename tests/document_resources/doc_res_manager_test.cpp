@@ -46,7 +46,7 @@ class DocResStoreTest : public ::testing::Test {
     for (const float d : durations) u32(std::bit_cast<std::uint32_t>(d));
     u32(static_cast<std::uint32_t>(pictures.size()));
     for (const Bytes& picture : pictures) {
-      u32(0);                                    // resource id
+      u32(0);                                        // resource id
       out.insert(out.end(), {0xFF, 0xFE, 0xFF, 0});  // no module name
       u32(static_cast<std::uint32_t>(picture.size()));
       out.insert(out.end(), picture.begin(), picture.end());
@@ -119,8 +119,9 @@ TEST_F(DocResStoreTest, ForeignEffectBytesGiveWayToOurEffectOfTheSameModuleAndId
 
 TEST_F(DocResStoreTest, ThreeRecordsWithDurationsAreThreeTexturesAndASingleRecordHasNone) {
   StoreSpec spec;
-  spec.pictures = {{{u"flame.gif", 1}, {DiskRecord("a", Png(4, 4)), DiskRecord("b", Png(4, 4)), DiskRecord("c", Png(5, 4))}},
-                   {{u"still.png", 2}, {DiskRecord("still.png", Png(4, 4))}}};
+  spec.pictures = {
+      {{u"flame.gif", 1}, {DiskRecord("a", Png(4, 4)), DiskRecord("b", Png(4, 4)), DiskRecord("c", Png(5, 4))}},
+      {{u"still.png", 2}, {DiskRecord("still.png", Png(4, 4))}}};
   spec.durations = {{{u"flame.gif", 1}, {0.1f, 0.1f, 0.1f}}, {{u"still.png", 2}, {0.5f}}};
   StoreUnderTest fixture;
   const auto store = fixture.Read(StoreBytes(spec));
@@ -136,10 +137,15 @@ TEST_F(DocResStoreTest, ThreeRecordsWithDurationsAreThreeTexturesAndASingleRecor
 
 TEST_F(DocResStoreTest, DurationsAlwaysMatchTheFrames) {
   StoreSpec spec;
-  const auto frames = [] { return std::vector{DiskRecord("a", Png(2, 2)), DiskRecord("b", Png(2, 2)), DiskRecord("c", Png(2, 2))}; };
-  spec.pictures = {{{u"extra.gif", 1}, frames()}, {{u"none.gif", 2}, frames()}, {{u"few.gif", 3}, frames()},
+  const auto frames = [] {
+    return std::vector{DiskRecord("a", Png(2, 2)), DiskRecord("b", Png(2, 2)), DiskRecord("c", Png(2, 2))};
+  };
+  spec.pictures = {{{u"extra.gif", 1}, frames()},
+                   {{u"none.gif", 2}, frames()},
+                   {{u"few.gif", 3}, frames()},
                    {{u"empty.gif", 4}, {}}};
-  spec.durations = {{{u"extra.gif", 1}, {0.2f, 0.3f, 0.4f, 0.5f, 0.6f}}, {{u"few.gif", 3}, {0.7f}},
+  spec.durations = {{{u"extra.gif", 1}, {0.2f, 0.3f, 0.4f, 0.5f, 0.6f}},
+                    {{u"few.gif", 3}, {0.7f}},
                     {{u"empty.gif", 4}, {1.0f, 2.0f}}};
   StoreUnderTest fixture;
   const auto store = fixture.Read(StoreBytes(spec));
@@ -175,7 +181,8 @@ TEST_F(DocResStoreTest, ALegacyRecordBecomesItsNameAndTheNextCounterValue) {
   ASSERT_EQ(set.textures.size(), 1u);
   EXPECT_FLOAT_EQ(set.aspect, 0.5f);
 
-  const FileLinkKey frames = store->LinkFromFrames({DiskRecord("f", Png(2, 2)), DiskRecord("g", Png(2, 2))}, {0.25f, 0.5f});
+  const FileLinkKey frames =
+      store->LinkFromFrames({DiskRecord("f", Png(2, 2)), DiskRecord("g", Png(2, 2))}, {0.25f, 0.5f});
   EXPECT_EQ(frames, (FileLinkKey{u"f", 2}));
   EXPECT_EQ(store->GetTextureSet(frames).durations, (std::vector<float>{0.25f, 0.5f}));
   // A module record links by module and id and takes no counter value.
@@ -261,7 +268,8 @@ TEST_F(DocResStoreTest, DiskFilesAreNeverRead) {
   // A real picture on disk at the path a record names: still never read.
   const fs::path onDisk = folder.Path() / "real.png";
   const Bytes png = Png(4, 4);
-  std::ofstream(onDisk, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::ofstream(onDisk, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   StoreSpec spec;
   spec.pictures = {{{FromUtf8(onDisk.string()), 1}, {DiskRecord(onDisk.string(), {})}}};
   StoreUnderTest fixture({folder.Path()});

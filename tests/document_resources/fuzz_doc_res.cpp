@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)store->GetEffect(link);
   }
   const auto& records = store->EmbeddedFiles();
-  if (!records.empty() && !records.begin()->second.empty()) (void)store->LinkFromEmbedded(records.begin()->second.front());
+  if (!records.empty() && !records.begin()->second.empty())
+    (void)store->LinkFromEmbedded(records.begin()->second.front());
   store->DeviceLost();
   store->DeviceReset();
   return 0;

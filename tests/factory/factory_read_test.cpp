@@ -108,16 +108,13 @@ TEST(FactorySections, EachSectionBranchesOnItsOwnVersion) {
     bool middleFields;
     bool scale;
   } cases[] = {
-      {3, 1, false, true},    // Middle's fields came in version 2
-      {3, 2, true, true},
-      {3, 99, true, true},    // newer than known: the newest layout
-      {2, 2, true, false},    // scale came in version 3
-      {99, 99, true, true},
-      {0, 0, false, false},
+      {3, 1, false, true},                        // Middle's fields came in version 2
+      {3, 2, true, true},   {3, 99, true, true},  // newer than known: the newest layout
+      {2, 2, true, false},                        // scale came in version 3
+      {99, 99, true, true}, {0, 0, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "TestDerived v" << c.derivedVersion << ", TestMiddle v"
-                                    << c.middleVersion);
+    SCOPED_TRACE(testing::Message() << "TestDerived v" << c.derivedVersion << ", TestMiddle v" << c.middleVersion);
     const Bytes stored = EncodeDerived(c.derivedVersion, c.middleVersion);
     ResourceBuffer buffer(stored);
     DS_IOF_ResourceReader in(buffer);

@@ -95,8 +95,8 @@ TEST(GuidOrder, ByteByByteOverTheMemoryForm) {
   const Guid lowData4{0, 0, 0, {0x7F}};
   const Guid highData4{0, 0, 0, {0x80}};  // bytes compare unsigned
   EXPECT_LT(lowData4, highData4);
-  EXPECT_EQ(kMask.Bytes(), (std::array<std::uint8_t, 16>{0x6C, 0x5E, 0x62, 0xBF, 0x25, 0xDE, 0xAB, 0x4E,
-                                                          0x88, 0x77, 0x74, 0xB6, 0xF3, 0x9E, 0x09, 0xE1}));
+  EXPECT_EQ(kMask.Bytes(), (std::array<std::uint8_t, 16>{0x6C, 0x5E, 0x62, 0xBF, 0x25, 0xDE, 0xAB, 0x4E, 0x88, 0x77,
+                                                         0x74, 0xB6, 0xF3, 0x9E, 0x09, 0xE1}));
 
   std::map<Guid, int> textures;
   textures[one] = 1;

@@ -77,19 +77,70 @@ void RunProgram(std::span<const std::uint8_t> program, std::span<const std::uint
 
   for (const std::uint8_t op : program) {
     switch (op % 14) {
-      case 0: { std::uint32_t v = 0; reader.ReadULong(v); break; }
-      case 1: { std::uint32_t v = 0; reader.ReadUInt(v); break; }
-      case 2: { std::int32_t v = 0; reader.ReadInt(v); break; }
-      case 3: { float v = 0; reader.ReadFloat(v); break; }
-      case 4: { std::int64_t v = 0; reader.ReadInt64(v); break; }
-      case 5: { Point v; reader.ReadPoint(v); break; }
-      case 6: { Flag v; reader.ReadBool(v); break; }
-      case 7: { std::uint8_t v = 0; reader.ReadByte(v); break; }
-      case 8: { ds_string v; reader.ReadString(v); (void)FromUtf8(ToUtf8(v)); break; }
-      case 9: { EmbeddedBlob v; reader.ReadBlob(v); break; }
-      case 10: { EmbeddedFile v; reader.ReadFileRecord(v); break; }
-      case 11: { (void)ReadRegistered(reader, Registry()); break; }
-      case 12: { (void)ReadGuid(reader); break; }
+      case 0: {
+        std::uint32_t v = 0;
+        reader.ReadULong(v);
+        break;
+      }
+      case 1: {
+        std::uint32_t v = 0;
+        reader.ReadUInt(v);
+        break;
+      }
+      case 2: {
+        std::int32_t v = 0;
+        reader.ReadInt(v);
+        break;
+      }
+      case 3: {
+        float v = 0;
+        reader.ReadFloat(v);
+        break;
+      }
+      case 4: {
+        std::int64_t v = 0;
+        reader.ReadInt64(v);
+        break;
+      }
+      case 5: {
+        Point v;
+        reader.ReadPoint(v);
+        break;
+      }
+      case 6: {
+        Flag v;
+        reader.ReadBool(v);
+        break;
+      }
+      case 7: {
+        std::uint8_t v = 0;
+        reader.ReadByte(v);
+        break;
+      }
+      case 8: {
+        ds_string v;
+        reader.ReadString(v);
+        (void)FromUtf8(ToUtf8(v));
+        break;
+      }
+      case 9: {
+        EmbeddedBlob v;
+        reader.ReadBlob(v);
+        break;
+      }
+      case 10: {
+        EmbeddedFile v;
+        reader.ReadFileRecord(v);
+        break;
+      }
+      case 11: {
+        (void)ReadRegistered(reader, Registry());
+        break;
+      }
+      case 12: {
+        (void)ReadGuid(reader);
+        break;
+      }
       case 13: {
         std::uint32_t count = 0;
         std::vector<std::uint32_t> values;

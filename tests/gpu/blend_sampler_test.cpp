@@ -55,14 +55,19 @@ const std::vector<Argb> kRow = {0xFF400000, 0xFF800000, 0xFFC00000, 0xFFFF0000};
 int TexelIndex(TextureAddress address, float u) {
   float t = u;
   switch (address) {
-    case TextureAddress::Wrap: t = u - std::floor(u); break;
+    case TextureAddress::Wrap:
+      t = u - std::floor(u);
+      break;
     case TextureAddress::Mirror: {
       const float period = u - 2 * std::floor(u / 2);  // [0, 2)
       t = period < 1 ? period : 2 - period;
       break;
     }
-    case TextureAddress::Clamp: t = std::clamp(u, 0.0f, 0.9999f); break;
-    case TextureAddress::Border: break;
+    case TextureAddress::Clamp:
+      t = std::clamp(u, 0.0f, 0.9999f);
+      break;
+    case TextureAddress::Border:
+      break;
   }
   return std::clamp(static_cast<int>(std::floor(t * 4)), 0, 3);
 }
@@ -93,9 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Gpu, Addressing,
                          ::testing::Values(TextureAddress::Wrap, TextureAddress::Mirror, TextureAddress::Clamp),
                          [](const auto& param) {
                            switch (param.param) {
-                             case TextureAddress::Wrap: return std::string("Wrap");
-                             case TextureAddress::Mirror: return std::string("Mirror");
-                             default: return std::string("Clamp");
+                             case TextureAddress::Wrap:
+                               return std::string("Wrap");
+                             case TextureAddress::Mirror:
+                               return std::string("Mirror");
+                             default:
+                               return std::string("Clamp");
                            }
                          });
 

@@ -197,10 +197,8 @@ class GlassBall : public GpuTest {
   }
 
   void DrawBallQuad() {
-    const std::vector<PosTex2> ball = {{-256, -256, 0, 0, 1, 0, 0},
-                                       {-256, 256, 0, 0, 0, 0, 0},
-                                       {256, -256, 0, 1, 1, 0, 0},
-                                       {256, 256, 0, 1, 0, 0, 0}};
+    const std::vector<PosTex2> ball = {
+        {-256, -256, 0, 0, 1, 0, 0}, {-256, 256, 0, 0, 0, 0, 0}, {256, -256, 0, 1, 1, 0, 0}, {256, 256, 0, 1, 0, 0, 0}};
     DrawStrip(kPosTex2, ball);
   }
 
@@ -381,9 +379,8 @@ TEST_F(GpuTest, LakeRipplesTheReflectionWithATurningBumpMatrixAndTintsIt) {
   const float horizon = 30, bottom = 48, right = 64;
   const PosTex2 topLeft{0, horizon, 0, 0.01f, 0.01f, 0, 0.625f}, bottomLeft{0, bottom, 0, 0.01f, 1, 0, 0.25f},
       bottomRight{right, bottom, 0, 1, 1, 1, 0.25f}, topRight{right, horizon, 0, 1, 0.01f, 1, 0.625f};
-  auto lake = MakeVertexBuffer(*device, std::vector<PosTex2>{topLeft, bottomLeft, bottomRight, topLeft, bottomRight,
-                                                             topRight},
-                               Usage::Static);
+  auto lake = MakeVertexBuffer(
+      *device, std::vector<PosTex2>{topLeft, bottomLeft, bottomRight, topLeft, bottomRight, topRight}, Usage::Static);
   // Tint (red 0, green 128, blue 64): alpha 63 at the near edge, 26 at the
   // horizon; the band fades from 26 at the horizon to 0 seven rows above.
   const Argb tintNear = 0x3F008040, tintFar = 0x1A008040, tintNone = 0x00008040;
@@ -551,7 +548,8 @@ TEST_F(GpuTest, WaterRingAddsASpecularHighlightToItsTexture) {
       const float x = -kSurfaceWidth / 2 + static_cast<float>(i) * kSurfaceWidth / (kColumns - 1);
       const float z = -kSurfaceHeight / 2 + static_cast<float>(j) * kSurfaceHeight / (kRows - 1);
       const Vector3 n = normalAt(x, z);
-      const PosNormalColorTex v{x, 0, z, n.x, n.y, n.z, 0x40000000, x / kSurfaceWidth + 0.5f, z / kSurfaceHeight + 0.5f};
+      const PosNormalColorTex v{
+          x, 0, z, n.x, n.y, n.z, 0x40000000, x / kSurfaceWidth + 0.5f, z / kSurfaceHeight + 0.5f};
       std::memcpy(bytes.data() + static_cast<std::size_t>(j * kColumns + i) * sizeof v, &v, sizeof v);
     }
   surface->Unlock();
@@ -849,8 +847,7 @@ TEST_P(SpriteBatch, BlendsEachPassInDrawingOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gpu, SpriteBatch,
-                         ::testing::Values(SpriteCase{"InverseSourceAlpha", 0, false},
-                                           SpriteCase{"Additive", 2, false},
+                         ::testing::Values(SpriteCase{"InverseSourceAlpha", 0, false}, SpriteCase{"Additive", 2, false},
                                            SpriteCase{"OverlayAdditive", 1, true},
                                            SpriteCase{"OverlayOverInverseSourceAlpha", 2, true}),
                          [](const auto& param) { return std::string(param.param.name); });
@@ -898,10 +895,10 @@ TEST_F(GpuTest, TransparentMeshDrawsItsFrontFacesThenItsBackFaces) {
   const Argb front = 0x80FF2000, back = 0x600040FF;
   device->SetTexture(0, MakeTexture(2, 1, {front, back}));
   // A 16 × 12 card, placed by its world matrix at (16, 12) twice as large.
-  const std::vector<PosNormalTex> card = {
-      {0, 0, 0, 0, 0, -1, 0.25f, 0.5f},  {16, 0, 0, 0, 0, -1, 0.25f, 0.5f}, {0, 12, 0, 0, 0, -1, 0.25f, 0.5f},
-      {16, 12, 0, 0, 0, -1, 0.25f, 0.5f}, {0, 0, 0, 0, 0, 1, 0.75f, 0.5f},  {16, 0, 0, 0, 0, 1, 0.75f, 0.5f},
-      {0, 12, 0, 0, 0, 1, 0.75f, 0.5f},  {16, 12, 0, 0, 0, 1, 0.75f, 0.5f}};
+  const std::vector<PosNormalTex> card = {{0, 0, 0, 0, 0, -1, 0.25f, 0.5f},  {16, 0, 0, 0, 0, -1, 0.25f, 0.5f},
+                                          {0, 12, 0, 0, 0, -1, 0.25f, 0.5f}, {16, 12, 0, 0, 0, -1, 0.25f, 0.5f},
+                                          {0, 0, 0, 0, 0, 1, 0.75f, 0.5f},   {16, 0, 0, 0, 0, 1, 0.75f, 0.5f},
+                                          {0, 12, 0, 0, 0, 1, 0.75f, 0.5f},  {16, 12, 0, 0, 0, 1, 0.75f, 0.5f}};
   const std::vector<std::uint16_t> faces = {0, 1, 2, 2, 1, 3,   // clockwise on the screen
                                             4, 6, 5, 6, 7, 5};  // counter-clockwise
   auto vertices = MakeVertexBuffer(*device, card, Usage::Static);
@@ -927,8 +924,7 @@ TEST_F(GpuTest, TransparentMeshDrawsItsFrontFacesThenItsBackFaces) {
   const Argb card2 = Pack(BlendOver(Unpack(back), BlendOver(Unpack(front), Unpack(kScene))));
   ExpectPixels(
       BackBuffer(),
-      [&](int x, int y) -> std::optional<Argb> { return x >= 16 && x < 48 && y >= 12 && y < 36 ? card2 : kScene; },
-      2);
+      [&](int x, int y) -> std::optional<Argb> { return x >= 16 && x < 48 && y >= 12 && y < 36 ? card2 : kScene; }, 2);
 }
 
 // ---- Background picture ----------------------------------------------------------------------

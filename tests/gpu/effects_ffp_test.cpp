@@ -61,10 +61,8 @@ TEST_F(GpuTest, BumpEnvironmentMapOffsetsTheNextStage) {
   device->SetRenderState(RenderState::Lighting, false);
   device->SetTransform(TransformType::Projection, PixelOrtho(kWidth, kHeight));
   device->SetRenderState(RenderState::ZEnable, false);
-  const std::vector<PosTex2> quad = {{0, 0, 0, 0, 0, 0, 0},
-                                     {64, 0, 0, 1, 0, 1, 0},
-                                     {0, 48, 0, 0, 1, 0, 0.75f},
-                                     {64, 48, 0, 1, 1, 1, 0.75f}};
+  const std::vector<PosTex2> quad = {
+      {0, 0, 0, 0, 0, 0, 0}, {64, 0, 0, 1, 0, 1, 0}, {0, 48, 0, 0, 1, 0, 0.75f}, {64, 48, 0, 1, 1, 1, 0.75f}};
   DrawStrip(kPosTex2, quad);
 
   const float du = 64.0f / 127, dv = -32.0f / 127;
@@ -76,7 +74,8 @@ TEST_F(GpuTest, BumpEnvironmentMapOffsetsTheNextStage) {
       const int j = static_cast<int>(std::floor(static_cast<float>(y) + offsetV));
       // The alpha of the stages is disabled: it stays the (white) diffuse alpha.
       const Argb want = CoordinateTexel(i, j) | 0xFF000000u;
-      EXPECT_EQ(picture.At(x, y), want) << "pixel (" << x << ", " << y << ") should read texel (" << i << ", " << j << ")";
+      EXPECT_EQ(picture.At(x, y), want) << "pixel (" << x << ", " << y << ") should read texel (" << i << ", " << j
+                                        << ")";
     }
   }
 }
@@ -103,10 +102,8 @@ TEST_F(GpuTest, CameraSpaceTexgenGoesThroughTheTextureMatrix) {
   device->SetTextureStageState(1, StageState::TexCoordIndex, TexCoordGen::CameraSpacePosition);
   device->SetTextureStageState(1, StageState::TextureTransformFlags, TextureTransform::Count2);
   // In the world the quad spans x from -5 to 59; the view puts it on the screen.
-  const std::vector<PosTex2> quad = {{-5, 0, 0, 0, 0, 0, 0},
-                                     {59, 0, 0, 0, 0, 0, 0},
-                                     {-5, 48, 0, 0, 0, 0, 0},
-                                     {59, 48, 0, 0, 0, 0, 0}};
+  const std::vector<PosTex2> quad = {
+      {-5, 0, 0, 0, 0, 0, 0}, {59, 0, 0, 0, 0, 0, 0}, {-5, 48, 0, 0, 0, 0, 0}, {59, 48, 0, 0, 0, 0, 0}};
   DrawStrip(kPosTex2, quad);
   const Picture picture = BackBuffer();
   for (int y : {0, 17, 40})
@@ -173,7 +170,7 @@ TEST_P(Lighting, FollowsTheLightingEquations) {
   ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, Bytes(triangle), sizeof(PosNormalColorTex)));
 
   const Vec n{0, 0, -1};
-  const Vec l = Normalised({-0.5f, 1, -1});  // towards the light (the view has no rotation)
+  const Vec l = Normalised({-0.5f, 1, -1});       // towards the light (the view has no rotation)
   const Vec toEye = Normalised({-10, -12, -50});  // the first vertex is at (10, 12, 50) in camera space
   const Vec h = Normalised({toEye.x + l.x, toEye.y + l.y, toEye.z + l.z});
   const float nDotL = Dot(n, l), nDotH = Dot(n, h);

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/gpu/headless.h"
-#include "platform/math/matrix.h"
 #include "platform/image/png_encode.h"
+#include "platform/math/matrix.h"
 
 namespace tl::gpu::test {
 
@@ -61,9 +61,7 @@ Matrix Identity() { return MatrixIdentity(); }
 Matrix Translation(float x, float y, float z) { return MatrixTranslation(x, y, z); }
 Matrix Scaling(float x, float y, float z) { return MatrixScaling(x, y, z); }
 
-Matrix PixelOrtho(float width, float height) {
-  return MatrixOrthoOffCenterLH(0, width, height, 0, -5000, 5000);
-}
+Matrix PixelOrtho(float width, float height) { return MatrixOrthoOffCenterLH(0, width, height, 0, -5000, 5000); }
 
 void GpuTest::SetUp() {
   auto made = CreateHeadlessDevice(kWidth, kHeight);

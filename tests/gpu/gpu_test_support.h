@@ -83,8 +83,8 @@ std::span<const std::byte> Bytes(const std::vector<Vertex>& vertices) {
 // Four corners of the rectangle (x0, y0)-(x1, y1) as a strip: top-left,
 // top-right, bottom-left, bottom-right (clockwise triangles on the screen).
 std::vector<RhwColor> RhwRect(float x0, float y0, float x1, float y1, Argb color);
-std::vector<RhwColorTex> RhwTexRect(float x0, float y0, float x1, float y1, Argb color, float u0 = 0,
-                                    float v0 = 0, float u1 = 1, float v1 = 1);
+std::vector<RhwColorTex> RhwTexRect(float x0, float y0, float x1, float y1, Argb color, float u0 = 0, float v0 = 0,
+                                    float u1 = 1, float v1 = 1);
 
 Matrix Identity();
 Matrix Translation(float x, float y, float z);

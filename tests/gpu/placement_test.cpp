@@ -60,12 +60,13 @@ TEST_P(PreTransformedRect, CoversExactlyItsPixels) {
   ExpectRect(BackBuffer(), c.x0, c.y0, c.x1, c.y1, kWhite, kBlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gpu, PreTransformedRect,
-    ::testing::Values(RectCase{"TopLeftPixel", 0, 0, 1, 1}, RectCase{"BottomRightPixel", 63, 47, 64, 48},
-                      RectCase{"InnerPixel", 10, 20, 11, 21}, RectCase{"Block", 5, 7, 9, 10},
-                      RectCase{"WholeTarget", 0, 0, 64, 48}, RectCase{"BeyondTheTarget", -10, -10, 100, 100}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gpu, PreTransformedRect,
+                         ::testing::Values(RectCase{"TopLeftPixel", 0, 0, 1, 1},
+                                           RectCase{"BottomRightPixel", 63, 47, 64, 48},
+                                           RectCase{"InnerPixel", 10, 20, 11, 21}, RectCase{"Block", 5, 7, 9, 10},
+                                           RectCase{"WholeTarget", 0, 0, 64, 48},
+                                           RectCase{"BeyondTheTarget", -10, -10, 100, 100}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 enum class Winding { Clockwise, CounterClockwise };
 

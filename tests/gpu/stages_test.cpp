@@ -11,7 +11,6 @@
 namespace tl::gpu::test {
 namespace {
 
-
 // A 2 × 2 texture seen on the whole screen with point sampling: each quarter
 // of the screen shows one texel.
 TEST_F(GpuTest, DefaultStagesModulateTextureColourByDiffuseAndTakeTextureAlpha) {
@@ -53,53 +52,86 @@ constexpr std::uint32_t kTex = TextureArg::Texture, kDif = TextureArg::Diffuse, 
 Rgba Mul(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 const StageCase kStageCases[] = {
-    {"SelectTexture", {Op(TextureOp::SelectArg1), kTex, kCur, Op(TextureOp::SelectArg1), kTex, kCur},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
+    {"SelectTexture",
+     {Op(TextureOp::SelectArg1), kTex, kCur, Op(TextureOp::SelectArg1), kTex, kCur},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
      [](Rgba t0, Rgba, Rgba, Rgba) { return t0; }},
-    {"SelectDiffuse", {Op(TextureOp::SelectArg1), kDif, kCur, Op(TextureOp::SelectArg1), kDif, kCur},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
+    {"SelectDiffuse",
+     {Op(TextureOp::SelectArg1), kDif, kCur, Op(TextureOp::SelectArg1), kDif, kCur},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
      [](Rgba, Rgba, Rgba d, Rgba) { return d; }},
-    {"ModulateTextureDiffuse", {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
+    {"ModulateTextureDiffuse",
+     {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
      [](Rgba t0, Rgba, Rgba d, Rgba) { return Mul(t0, d); }},
-    {"SelectColourModulateAlpha", {Op(TextureOp::SelectArg1), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
-     [](Rgba t0, Rgba, Rgba d, Rgba) { return Rgba{t0.r, t0.g, t0.b, t0.a * d.a}; }},
-    {"SelectArg2", {Op(TextureOp::SelectArg2), kTex, kDif, Op(TextureOp::SelectArg2), kTex, kFac},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
-     [](Rgba, Rgba, Rgba d, Rgba f) { return Rgba{d.r, d.g, d.b, f.a}; }},
-    {"ModulateTextureFactor", {Op(TextureOp::Modulate), kTex, kFac, Op(TextureOp::Modulate), kTex, kFac},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
+    {"SelectColourModulateAlpha",
+     {Op(TextureOp::SelectArg1), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
+     [](Rgba t0, Rgba, Rgba d, Rgba) {
+       return Rgba{t0.r, t0.g, t0.b, t0.a * d.a};
+     }},
+    {"SelectArg2",
+     {Op(TextureOp::SelectArg2), kTex, kDif, Op(TextureOp::SelectArg2), kTex, kFac},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
+     [](Rgba, Rgba, Rgba d, Rgba f) {
+       return Rgba{d.r, d.g, d.b, f.a};
+     }},
+    {"ModulateTextureFactor",
+     {Op(TextureOp::Modulate), kTex, kFac, Op(TextureOp::Modulate), kTex, kFac},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
      [](Rgba t0, Rgba, Rgba, Rgba f) { return Mul(t0, f); }},
-    {"AddSaturates", {Op(TextureOp::Add), kTex, kDif, Op(TextureOp::Add), kTex, kDif},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
+    {"AddSaturates",
+     {Op(TextureOp::Add), kTex, kDif, Op(TextureOp::Add), kTex, kDif},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
      [](Rgba t0, Rgba, Rgba d, Rgba) {
        auto sat = [](float v) { return v > 1 ? 1.0f : v; };
        return Rgba{sat(t0.r + d.r), sat(t0.g + d.g), sat(t0.b + d.b), sat(t0.a + d.a)};
      }},
     {"ComplementAndAlphaReplicate",
      {Op(TextureOp::SelectArg1), kTex | kComplement, kCur, Op(TextureOp::SelectArg1), kDif | kComplement, kCur},
-     {Op(TextureOp::Modulate), kCur, kDif | kAlphaReplicate, kDisable, kTex, kCur}, false,
+     {Op(TextureOp::Modulate), kCur, kDif | kAlphaReplicate, kDisable, kTex, kCur},
+     false,
      [](Rgba t0, Rgba, Rgba d, Rgba) {
        return Rgba{(1 - t0.r) * d.a, (1 - t0.g) * d.a, (1 - t0.b) * d.a, 1 - d.a};
      }},
-    {"BlendDiffuseAlpha", {Op(TextureOp::BlendDiffuseAlpha), kTex, kFac, Op(TextureOp::SelectArg1), kDif, kCur},
-     {kDisable, kTex, kCur, kDisable, kTex, kCur}, false,
+    {"BlendDiffuseAlpha",
+     {Op(TextureOp::BlendDiffuseAlpha), kTex, kFac, Op(TextureOp::SelectArg1), kDif, kCur},
+     {kDisable, kTex, kCur, kDisable, kTex, kCur},
+     false,
      [](Rgba t0, Rgba, Rgba d, Rgba f) {
        return Rgba{t0.r * d.a + f.r * (1 - d.a), t0.g * d.a + f.g * (1 - d.a), t0.b * d.a + f.b * (1 - d.a), d.a};
      }},
-    {"SecondStageSelectsItsTexture", {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::SelectArg1), kTex, kCur},
-     {Op(TextureOp::SelectArg1), kTex, kCur, kDisable, kTex, kCur}, true,
-     [](Rgba t0, Rgba t1, Rgba, Rgba) { return Rgba{t1.r, t1.g, t1.b, t0.a}; }},
-    {"SecondStageModulatesCurrent", {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
-     {Op(TextureOp::Modulate), kTex, kCur, Op(TextureOp::Modulate), kTex, kCur}, true,
+    {"SecondStageSelectsItsTexture",
+     {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::SelectArg1), kTex, kCur},
+     {Op(TextureOp::SelectArg1), kTex, kCur, kDisable, kTex, kCur},
+     true,
+     [](Rgba t0, Rgba t1, Rgba, Rgba) {
+       return Rgba{t1.r, t1.g, t1.b, t0.a};
+     }},
+    {"SecondStageModulatesCurrent",
+     {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
+     {Op(TextureOp::Modulate), kTex, kCur, Op(TextureOp::Modulate), kTex, kCur},
+     true,
      [](Rgba t0, Rgba t1, Rgba d, Rgba) { return Mul(t1, Mul(t0, d)); }},
     // A stage without a texture reads (1, 1, 1, 1) for its TEXTURE argument.
-    {"AbsentTextureSelectsWhite", {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
-     {Op(TextureOp::SelectArg1), kTex, kCur, Op(TextureOp::SelectArg1), kTex, kCur}, false,
-     [](Rgba, Rgba, Rgba, Rgba) { return Rgba{1, 1, 1, 1}; }},
-    {"AbsentTextureModulatesAsOne", {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
-     {Op(TextureOp::Modulate), kTex, kCur, Op(TextureOp::Modulate), kTex, kCur}, false,
+    {"AbsentTextureSelectsWhite",
+     {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
+     {Op(TextureOp::SelectArg1), kTex, kCur, Op(TextureOp::SelectArg1), kTex, kCur},
+     false,
+     [](Rgba, Rgba, Rgba, Rgba) {
+       return Rgba{1, 1, 1, 1};
+     }},
+    {"AbsentTextureModulatesAsOne",
+     {Op(TextureOp::Modulate), kTex, kDif, Op(TextureOp::Modulate), kTex, kDif},
+     {Op(TextureOp::Modulate), kTex, kCur, Op(TextureOp::Modulate), kTex, kCur},
+     false,
      [](Rgba t0, Rgba, Rgba d, Rgba) { return Mul(t0, d); }},
 };
 

@@ -66,7 +66,8 @@ TEST(HeadlessFallback, LivesBesideOtherDevices) {
   auto second = FallbackDevice(32, 32);
   ASSERT_TRUE(first && second);
   const Palette palettes[] = {kPaletteA, kPaletteB, kPaletteA};
-  ASSERT_TRUE(DrawKnownPictures({{first.get(), palettes[0]}, {surfaceless->get(), palettes[1]}, {second.get(), palettes[2]}}));
+  ASSERT_TRUE(
+      DrawKnownPictures({{first.get(), palettes[0]}, {surfaceless->get(), palettes[1]}, {second.get(), palettes[2]}}));
   ExpectKnownPicture(*first, palettes[0]);
   ExpectKnownPicture(**surfaceless, palettes[1]);
   ExpectKnownPicture(*second, palettes[2]);

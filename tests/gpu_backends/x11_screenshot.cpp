@@ -23,8 +23,7 @@ std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
 Screenshot TakeScreenshot(const DeviceWindow& window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.NativeHandle()), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.NativeHandle()), &info) || info.subsystem != SDL_SYSWM_X11)
     return {};
   Display* display = info.info.x11.display;
   const ::Window xwindow = info.info.x11.window;

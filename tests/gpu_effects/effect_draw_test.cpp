@@ -103,7 +103,7 @@ TEST_F(GpuEffectDraw, UndeclaredNamesAndOtherKindsOfParameterAreIgnored) {
   effect->SetFloat("Scale", 3.0f);
   effect->SetFloatArray("direction", four);
   effect->SetFloatArray("", four);
-  effect->SetFloat("Gain", 0.1f);  // names are case-sensitive
+  effect->SetFloat("Gain", 0.1f);         // names are case-sensitive
   effect->SetMatrix("tint", Identity());  // a float4 is no matrix
   effect->SetMatrix("WorldViewProj", Identity());
   effect->SetTexture("tint", MakeTexture(1, 1, {0xFFFF0000}));  // a float4 is no texture
@@ -255,7 +255,7 @@ TEST_F(GpuEffectDraw, ProgramsAreBuiltOnceAndSharedByTechniquesWithTheSameCode) 
 
 struct BadCode {
   const char* label;
-  std::string vertex;    // empty: the fixed-function vertex stage
+  std::string vertex;  // empty: the fixed-function vertex stage
   std::string fragment;
   std::vector<const char*> message;  // parts of the expected message
 };
@@ -280,19 +280,28 @@ TEST_P(GpuEffectBadCode, GivesNoEffectAndTheCompilersMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     GpuEffectCode, GpuEffectBadCode,
-    ::testing::Values(
-        BadCode{"syntax", "", "void main() {\n  fragColor = vec4(1.0)\n}",
-                {"technique 'Bad', pass 0: shader 'F'", "fragment shader does not compile", "0:6("}},
-        BadCode{"undeclared name", "", "void main() { fragColor = vec4(brightness); }",
-                {"shader 'F'", "fragment shader does not compile", "brightness"}},
-        BadCode{"parameter used as another type", "", "void main() { fragColor = gain; }",
-                {"shader 'F'", "fragment shader does not compile"}},
-        BadCode{"function never defined", "", "vec4 shade();\nvoid main() { fragColor = shade(); }",
-                {"shader 'F'", "does not link", "shade"}},
-        BadCode{"vertex code", "void main() { gl_Position = aPosition * gain }",
-                "void main() { fragColor = vec4(1.0); }",
-                {"shader 'F' with 'V'", "vertex shader does not compile", "0:4("}},
-        BadCode{"no main", "", "void paint() { fragColor = vec4(1.0); }", {"shader 'F'", "does not link"}}),
+    ::testing::Values(BadCode{"syntax",
+                              "",
+                              "void main() {\n  fragColor = vec4(1.0)\n}",
+                              {"technique 'Bad', pass 0: shader 'F'", "fragment shader does not compile", "0:6("}},
+                      BadCode{"undeclared name",
+                              "",
+                              "void main() { fragColor = vec4(brightness); }",
+                              {"shader 'F'", "fragment shader does not compile", "brightness"}},
+                      BadCode{"parameter used as another type",
+                              "",
+                              "void main() { fragColor = gain; }",
+                              {"shader 'F'", "fragment shader does not compile"}},
+                      BadCode{"function never defined",
+                              "",
+                              "vec4 shade();\nvoid main() { fragColor = shade(); }",
+                              {"shader 'F'", "does not link", "shade"}},
+                      BadCode{"vertex code",
+                              "void main() { gl_Position = aPosition * gain }",
+                              "void main() { fragColor = vec4(1.0); }",
+                              {"shader 'F' with 'V'", "vertex shader does not compile", "0:4("}},
+                      BadCode{
+                          "no main", "", "void paint() { fragColor = vec4(1.0); }", {"shader 'F'", "does not link"}}),
     [](const ::testing::TestParamInfo<BadCode>& param) {
       std::string name = param.param.label;
       for (char& c : name)

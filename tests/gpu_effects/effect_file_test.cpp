@@ -150,8 +150,9 @@ void PrintTo(const BadFile& file, std::ostream* out) { *out << file.label; }
 class GpuEffectBadFile : public ::testing::TestWithParam<BadFile> {};
 
 constexpr const char* kHeader = "tessaloom-effect 1\n";
-constexpr const char* kTechnique = "fragment F\nvoid main() { fragColor = vec4(1.0); }\nend\n"
-                                   "technique T\n  pass\n    fragment F\n  end\nend\n";
+constexpr const char* kTechnique =
+    "fragment F\nvoid main() { fragColor = vec4(1.0); }\nend\n"
+    "technique T\n  pass\n    fragment F\n  end\nend\n";
 
 std::string WithTechnique(const std::string& body) { return kHeader + body + kTechnique; }
 
@@ -160,7 +161,8 @@ std::string Repeat(const std::string& pattern, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
     std::string copy = pattern;
-    for (std::size_t at = copy.find('@'); at != std::string::npos; at = copy.find('@')) copy.replace(at, 1, std::to_string(i));
+    for (std::size_t at = copy.find('@'); at != std::string::npos; at = copy.find('@'))
+      copy.replace(at, 1, std::to_string(i));
     out += copy;
   }
   return out;
@@ -176,14 +178,15 @@ TEST_P(GpuEffectBadFile, IsRefusedWithTheProblemNamed) {
 INSTANTIATE_TEST_SUITE_P(
     GpuEffectFiles, GpuEffectBadFile,
     ::testing::Values(
-        BadFile{"empty", "", "the file is empty"},
-        BadFile{"only comments", "# nothing\n\n", "the file is empty"},
+        BadFile{"empty", "", "the file is empty"}, BadFile{"only comments", "# nothing\n\n", "the file is empty"},
         BadFile{"other format", "{ \"effect\": 1 }\n", "line 1: the file does not start with"},
         BadFile{"unknown version", "tessaloom-effect 2\n", "line 1: only version 1"},
         BadFile{"no technique", std::string(kHeader) + "float a\n", "declares no technique"},
         // Cut short
-        BadFile{"cut in a texture", std::string(kHeader) + "texture T\n  sampler S\n", "line 2: texture 'T' has no 'end'"},
-        BadFile{"cut in code", std::string(kHeader) + "float a\nfragment F\nvoid main() {\n", "line 3: shader 'F' has no 'end'"},
+        BadFile{"cut in a texture", std::string(kHeader) + "texture T\n  sampler S\n",
+                "line 2: texture 'T' has no 'end'"},
+        BadFile{"cut in code", std::string(kHeader) + "float a\nfragment F\nvoid main() {\n",
+                "line 3: shader 'F' has no 'end'"},
         BadFile{"cut in a pass", std::string(kHeader) + "technique T\n  pass\n    alphablend on\n",
                 "line 3: pass has no 'end'"},
         BadFile{"cut in a value list", std::string(kHeader) + "float2 a 1", "a' of type float2 needs 2 initial values"},
@@ -191,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"unknown statement", WithTechnique("sampler S\n"), "line 2: unknown statement 'sampler'"},
         BadFile{"unknown texture key", WithTechnique("texture T\n  sampler S\n  bordercolor 0\nend\n"),
                 "line 4: unknown texture key 'bordercolor'"},
-        BadFile{"unknown pass key",
-                std::string(kHeader) + "technique T\n  pass\n    alphatest on\n  end\nend\n",
+        BadFile{"unknown pass key", std::string(kHeader) + "technique T\n  pass\n    alphatest on\n  end\nend\n",
                 "line 4: unknown pass key 'alphatest'"},
         BadFile{"unknown technique key", std::string(kHeader) + "technique T\n  fragment F\nend\n",
                 "line 3: unknown technique key 'fragment'"},
@@ -218,20 +220,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"varying name", WithTechnique("float4 vTex0\n"), "keeps for itself"},
         BadFile{"not a name", WithTechnique("float 2x\n"), "'2x' is not a name"},
         BadFile{"long name", WithTechnique("float " + std::string(65, 'n') + "\n"), "is not a name"},
-        BadFile{"texture without sampler", WithTechnique("texture T\n  empty black\nend\n"), "texture 'T' names no sampler"},
+        BadFile{"texture without sampler", WithTechnique("texture T\n  empty black\nend\n"),
+                "texture 'T' names no sampler"},
         BadFile{"texture without fallback", WithTechnique("texture T\n  sampler S\nend\n"),
                 "does not say what it reads when empty"},
         BadFile{"key given twice", WithTechnique("texture T\n  sampler S\n  empty black\n  empty white\nend\n"),
                 "line 5: 'empty' is given twice"},
         // Techniques, passes and shaders
-        BadFile{"pass without fragment shader", std::string(kHeader) + "technique T\n  pass\n    cull none\n  end\nend\n",
+        BadFile{"pass without fragment shader",
+                std::string(kHeader) + "technique T\n  pass\n    cull none\n  end\nend\n",
                 "line 3: the pass has no fragment shader"},
-        BadFile{"technique without pass", std::string(kHeader) + "technique T\nend\n", "line 2: technique 'T' has no pass"},
+        BadFile{"technique without pass", std::string(kHeader) + "technique T\nend\n",
+                "line 2: technique 'T' has no pass"},
         BadFile{"missing shader", std::string(kHeader) + "technique T\n  pass\n    fragment Nowhere\n  end\nend\n",
                 "line 3: the pass names shader 'Nowhere', which the file does not declare"},
-        BadFile{"vertex code as fragment",
-                std::string(kHeader) + "vertex V\nvoid main() {}\nend\ntechnique T\n  pass\n    fragment V\n  end\nend\n",
-                "shader 'V' is not a fragment shader"},
+        BadFile{
+            "vertex code as fragment",
+            std::string(kHeader) + "vertex V\nvoid main() {}\nend\ntechnique T\n  pass\n    fragment V\n  end\nend\n",
+            "shader 'V' is not a fragment shader"},
         BadFile{"duplicate technique", WithTechnique("") + "technique T\n  pass\n    fragment F\n  end\nend\n",
                 "technique 'T' is declared twice"},
         BadFile{"macro in code", WithTechnique("fragment M\n  #define A B B\nvoid main() {}\nend\n"),
@@ -249,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"too many shaders", WithTechnique(Repeat("fragment S@\nend\n", 33)), "more than 32 shaders"},
         BadFile{"too large", WithTechnique(std::string(300 * 1024, '\n')), "at most 262144 are read"},
         // Not text
-        BadFile{"zero byte", std::string(kHeader) + std::string("float a\0", 8) + "\n", "line 2: byte 0x00 is not ASCII"},
+        BadFile{"zero byte", std::string(kHeader) + std::string("float a\0", 8) + "\n",
+                "line 2: byte 0x00 is not ASCII"},
         BadFile{"eight-bit byte", std::string(kHeader) + "# caf\xC3\xA9\n", "line 2: byte 0xC3 is not ASCII"}),
     [](const ::testing::TestParamInfo<BadFile>& param) {
       std::string name = param.param.label;

@@ -65,9 +65,9 @@ struct DeviceStates {
 DeviceStates Read(const Device& device) {
   DeviceStates s;
   int i = 0;
-  for (RenderState state : {RenderState::AlphaBlendEnable, RenderState::SrcBlend, RenderState::DestBlend,
-                            RenderState::BlendOp, RenderState::CullMode, RenderState::ZEnable,
-                            RenderState::ZWriteEnable})
+  for (RenderState state :
+       {RenderState::AlphaBlendEnable, RenderState::SrcBlend, RenderState::DestBlend, RenderState::BlendOp,
+        RenderState::CullMode, RenderState::ZEnable, RenderState::ZWriteEnable})
     s.render[static_cast<std::size_t>(i++)] = device.GetRenderState(state);
   s.texture0 = device.GetTexture(0);
   i = 0;
@@ -95,15 +95,15 @@ TEST_F(GpuEffectStates, EndRestoresEveryStateThePassesSet) {
                                                          U(Cull::None), 0, 0}));
   EXPECT_NE(inPass.texture0, nullptr);  // the white fallback
   EXPECT_NE(inPass.texture0, picture);
-  EXPECT_EQ(inPass.sampler0, (std::array<std::uint32_t, 5>{U(TextureAddress::Mirror), U(TextureAddress::Clamp),
-                                                           U(TextureFilter::Linear), U(TextureFilter::Linear),
-                                                           U(TextureFilter::Linear)}));
+  EXPECT_EQ(inPass.sampler0,
+            (std::array<std::uint32_t, 5>{U(TextureAddress::Mirror), U(TextureAddress::Clamp), U(TextureFilter::Linear),
+                                          U(TextureFilter::Linear), U(TextureFilter::Linear)}));
   effect->EndPass();
   ASSERT_TRUE(effect->BeginPass(1));
   inPass = Read(*device);
   // The second pass sets its factors; what it does not name stays as the first left it.
-  EXPECT_EQ(inPass.render, (std::array<std::uint32_t, 7>{1, U(Blend::One), U(Blend::One), U(BlendOp::Add),
-                                                         U(Cull::None), 0, 0}));
+  EXPECT_EQ(inPass.render,
+            (std::array<std::uint32_t, 7>{1, U(Blend::One), U(Blend::One), U(BlendOp::Add), U(Cull::None), 0, 0}));
   effect->EndPass();
   effect->End();
   EXPECT_EQ(Read(*device), before);
@@ -243,8 +243,10 @@ end
   const float color[4] = {0.5f, 0.25f, 0.125f, 0.25f};
   effect->SetFloatArray("BlendColor", color);
   // The left half; the vertex colour halves nothing (white).
-  const std::vector<PosColorTex> sprite = {
-      {0, 0, 0, 0xFFFFFFFF, 0, 0}, {256, 0, 0, 0xFFFFFFFF, 1, 0}, {0, 512, 0, 0xFFFFFFFF, 0, 1}, {256, 512, 0, 0xFFFFFFFF, 1, 1}};
+  const std::vector<PosColorTex> sprite = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                           {256, 0, 0, 0xFFFFFFFF, 1, 0},
+                                           {0, 512, 0, 0xFFFFFFFF, 0, 1},
+                                           {256, 512, 0, 0xFFFFFFFF, 1, 1}};
   ASSERT_TRUE(effect->SetTechnique("Blend_Max"));
   DrawPasses(*effect, [&] { DrawStrip(kPosColorTex, sprite); });
 
@@ -254,7 +256,8 @@ end
   const Argb blended = MakeArgb(0x80, 0x80, 0xC0, 0x40);
   for (auto [x, y] : {std::pair{0, 0}, {255, 0}, {0, 511}, {255, 511}, {128, 300}})
     EXPECT_PRED3(Near, shown.At(x, y), blended, 1) << x << ", " << y;
-  for (auto [x, y] : {std::pair{256, 0}, {511, 511}, {400, 100}}) EXPECT_EQ(shown.At(x, y), 0x8020C040u) << x << ", " << y;
+  for (auto [x, y] : {std::pair{256, 0}, {511, 511}, {400, 100}})
+    EXPECT_EQ(shown.At(x, y), 0x8020C040u) << x << ", " << y;
   EXPECT_TRUE(misuses.empty());
 }
 
@@ -318,7 +321,7 @@ TEST_F(GpuEffectStates, LostAndResetDevice) {
   ASSERT_EQ(effect->Begin(), 2);
   ASSERT_TRUE(effect->BeginPass(0));
   DrawRhwQuad(0, 0, kWidth, kHeight);  // builds the pass for pre-transformed quads
-  effect->OnLostDevice();  // ends the Begin in progress
+  effect->OnLostDevice();              // ends the Begin in progress
   EXPECT_EQ(Read(*device), before);
   EXPECT_EQ(effect->Begin(), 0);
   EXPECT_TRUE(misuses.empty());

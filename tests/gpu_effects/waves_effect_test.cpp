@@ -53,7 +53,8 @@ float MaskAt(int x) { return x < kHalfFrom ? 1.0f : x < kClearFrom ? 128.0f / 25
 // What pixel (x, y) of a quad over the whole target shows (pixel centres sit
 // at coordinates x / width, y / height).
 Argb Expected(const Waves& w, int x, int y) {
-  const float u = static_cast<float>(x) / GpuEffectTest::kTargetWidth, v = static_cast<float>(y) / GpuEffectTest::kTargetHeight;
+  const float u = static_cast<float>(x) / GpuEffectTest::kTargetWidth,
+              v = static_cast<float>(y) / GpuEffectTest::kTargetHeight;
   const float phase = w.frequency * (u * w.direction[0] + v * w.direction[1]) + w.time;
   const float d = w.amplitude * MaskAt(x);
   const float s = u + w.directionN[0] * std::sin(phase) * d, t = v + w.directionN[1] * std::sin(phase) * d;
@@ -149,7 +150,8 @@ TEST_F(GpuEffectWaves, MainFxWritesTheWholeQuadUnmovedWhereTheMaskIsClear) {
   for (int y : kRows)
     for (int x : kColumns) EXPECT_PRED3(Near, picture.At(x, y), Expected(w, x, y), 2) << "pixel " << x << ", " << y;
   // Where the mask is clear: the picture itself, alpha 0.
-  EXPECT_PRED3(Near, picture.At(50, 20), MakeArgb(0, 4 * 50 - 2, static_cast<std::uint32_t>(std::lround(5 * 19.5)), 0x80), 2);
+  EXPECT_PRED3(Near, picture.At(50, 20),
+               MakeArgb(0, 4 * 50 - 2, static_cast<std::uint32_t>(std::lround(5 * 19.5)), 0x80), 2);
 }
 
 TEST_F(GpuEffectWaves, TheWavesFollowTime) {

@@ -92,7 +92,7 @@ TEST(Xscreensaver, TheWindowComesFromTheArgumentsOrTheEnvironment) {
       {{"saver"}, "0X1F", 0x1f},
       {{"saver", "-window-id", "0x400001"}, nullptr, 0x400001},
       {{"saver", "--window-id", "123"}, "0x999", 123},  // the argument wins
-      {{"saver", "/s"}, nullptr, std::nullopt},          // not under xscreensaver
+      {{"saver", "/s"}, nullptr, std::nullopt},         // not under xscreensaver
       {{"saver", "-root"}, nullptr, std::nullopt},
       {{"saver", "-window-id"}, nullptr, std::nullopt},  // a switch without its number
       {{"saver"}, "", std::nullopt},

@@ -15,7 +15,8 @@ constexpr DeviceCaps kNoTnL{.bumpEnvMap = true};
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> Sizes(const DeviceRecord& device) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
-  for (std::uint32_t m = 0; m < device.modeCount; ++m) sizes.emplace_back(device.modes[m].width, device.modes[m].height);
+  for (std::uint32_t m = 0; m < device.modeCount; ++m)
+    sizes.emplace_back(device.modes[m].width, device.modes[m].height);
   return sizes;
 }
 
@@ -29,8 +30,8 @@ class DeviceListTest : public ::testing::Test {
 TEST_F(DeviceListTest, ModesAreFilteredCollapsedAndSortedAndMonitorsLinkedBothWays) {
   FakeAdapter adapter;
   adapter.monitorHandle = 22;  // the second monitor
-  adapter.modes = {Mode(1280, 1024, 75), Mode(800, 600), Mode(640, 480, 60), Mode(1280, 1024, 60), Mode(640, 400),
-                   Mode(320, 240), Mode(1024, 384), Mode(640, 480, 75), Mode(1024, 768)};
+  adapter.modes = {Mode(1280, 1024, 75), Mode(800, 600),  Mode(640, 480, 60), Mode(1280, 1024, 60), Mode(640, 400),
+                   Mode(320, 240),       Mode(1024, 384), Mode(640, 480, 75), Mode(1024, 768)};
   adapter.types = {{DeviceType::Hardware, kTnL}, {DeviceType::Software, kNoTnL}};
   FakeGraphicsSystem system({adapter});
 
@@ -136,7 +137,7 @@ TEST(BestAdapter, HardwareAtOnceElseTheLastSoftware) {
   adapters[1].hasUsableSoftware = true;
   adapters[2].hasUsableHardware = true;
   std::vector<MonitorRecord> monitors = {{.adapterIndex = 0}, {.adapterIndex = -1}, {.adapterIndex = 1},
-                                         {.adapterIndex = 2}, {.adapterIndex = 3}, {.adapterIndex = 9}};
+                                         {.adapterIndex = 2}, {.adapterIndex = 3},  {.adapterIndex = 9}};
   EXPECT_EQ(BestAdapter(monitors, adapters), 2);
   adapters[2].hasUsableHardware = false;
   EXPECT_EQ(BestAdapter(monitors, adapters), 1);
@@ -172,8 +173,8 @@ constexpr DisplayFormat X8 = DisplayFormat::X8R8G8B8;
 constexpr DisplayFormat R565 = DisplayFormat::R5G6B5;
 
 TEST(FullScreenMode, PreferredWhenItExistsElseTheDesktopsElseTheLargest) {
-  const DeviceRecord device = DeviceWithModes(DeviceType::Hardware, {{640, 480, X8}, {1024, 768, R565},
-                                                                     {1024, 768, X8}, {1280, 1024, X8}});
+  const DeviceRecord device =
+      DeviceWithModes(DeviceType::Hardware, {{640, 480, X8}, {1024, 768, R565}, {1024, 768, X8}, {1280, 1024, X8}});
   AdapterRecord adapter;
   adapter.desktopMode = {1024, 768, 60, X8};
   EXPECT_EQ(ChooseFullScreenMode(adapter, device), 2u);
@@ -189,16 +190,16 @@ TEST(FullScreenMode, PreferredWhenItExistsElseTheDesktopsElseTheLargest) {
 }
 
 TEST(FullScreenMode, SoftwareTakesTheSmallestHeightButNot400PreferringSixteenBits) {
-  const DeviceRecord device = DeviceWithModes(DeviceType::Software, {{640, 400, X8}, {640, 480, X8},
-                                                                     {640, 480, R565}, {800, 600, X8}});
+  const DeviceRecord device =
+      DeviceWithModes(DeviceType::Software, {{640, 400, X8}, {640, 480, X8}, {640, 480, R565}, {800, 600, X8}});
   AdapterRecord adapter;
   adapter.desktopMode = {800, 600, 60, X8};
   EXPECT_EQ(ChooseFullScreenMode(adapter, device), 2u);
 }
 
 TEST(NextLowerMode, SixteenBitsOfTheSameSizeFirstThenTheLargestSmallerArea) {
-  DeviceRecord device = DeviceWithModes(DeviceType::Hardware, {{640, 480, X8}, {800, 600, R565}, {800, 600, X8},
-                                                               {1024, 768, X8}, {1280, 720, X8}});
+  DeviceRecord device = DeviceWithModes(
+      DeviceType::Hardware, {{640, 480, X8}, {800, 600, R565}, {800, 600, X8}, {1024, 768, X8}, {1280, 720, X8}});
   device.currentMode = 3;  // 1024 × 768 (786 432 pixels; 1280 × 720 has 921 600)
   ASSERT_TRUE(NextLowerMode(device));
   EXPECT_EQ(device.currentMode, 2u);  // 800 × 600 in 32 bits beats the 16-bit one of the same area

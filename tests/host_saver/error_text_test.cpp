@@ -27,8 +27,7 @@ TEST_F(ErrorTextTest, EveryListedCodeShowsItsOwnMessage) {
   };
   const Case cases[] = {
       {kGenericFailure, "There was an unspecified problem with this screen saver."},
-      {ErrDirect3DUnavailable,
-       "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."},
+      {ErrDirect3DUnavailable, "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."},
       {ErrSaverInitFailed, "Could not initialize the screen saver."},
       {ErrDeviceCreateFailed, "Could not create the Direct3D device."},
       {ErrNoCompatibleDevice, "Could not find any compatible Direct3D devices."},
@@ -66,7 +65,8 @@ TEST_F(ErrorTextTest, CapacityCountsCharactersAndKeepsRoomForTheEnd) {
   EXPECT_EQ(FirstCharacters("Größe", 3), "Grö");
   EXPECT_EQ(FirstCharacters("ab", 5), "ab");
   // Without a string table the text is empty but the code still counts as listed.
-  const ErrorMessage none = ErrorTextFor(ErrNoPreview, [](std::uint32_t) { return std::nullopt; }, 100);
+  const ErrorMessage none = ErrorTextFor(
+      ErrNoPreview, [](std::uint32_t) { return std::nullopt; }, 100);
   EXPECT_TRUE(none.listed);
   EXPECT_EQ(none.text, "");
 }

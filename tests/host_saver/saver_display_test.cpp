@@ -181,8 +181,8 @@ class SaverDisplayTest : public ::testing::Test {
     for (int row = 0; row < height; ++row) {
       for (int column = 0; column < width; ++column) {
         const unsigned long p = XGetPixel(image, column, row);
-        picture.pixels.push_back(0xFF000000u | Channel(p, image->red_mask) << 16 |
-                                 Channel(p, image->green_mask) << 8 | Channel(p, image->blue_mask));
+        picture.pixels.push_back(0xFF000000u | Channel(p, image->red_mask) << 16 | Channel(p, image->green_mask) << 8 |
+                                 Channel(p, image->blue_mask));
       }
     }
     XDestroyImage(image);
@@ -194,8 +194,7 @@ class SaverDisplayTest : public ::testing::Test {
     std::int32_t size[2] = {};
     file.read(reinterpret_cast<char*>(size), sizeof size);
     Picture picture{size[0], size[1], std::vector<std::uint32_t>(static_cast<std::size_t>(size[0] * size[1]))};
-    file.read(reinterpret_cast<char*>(picture.pixels.data()),
-              static_cast<std::streamsize>(picture.pixels.size() * 4));
+    file.read(reinterpret_cast<char*>(picture.pixels.data()), static_cast<std::streamsize>(picture.pixels.size() * 4));
     return picture;
   }
 
@@ -223,7 +222,8 @@ class SaverDisplayTest : public ::testing::Test {
 
   void WaitForWindows(const std::string& title, std::size_t count) {
     const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (WindowsNamed(title).size() < count && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    while (WindowsNamed(title).size() < count && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
   }
 
   // What a user's click on the close button sends.
@@ -259,8 +259,9 @@ class SaverDisplayTest : public ::testing::Test {
   // The probe's still project drawn by the headless renderer at width × height.
   Picture RenderedStill(int width, int height) const {
     const fs::path out = folder_ / ("rendered-" + std::to_string(width) + "x" + std::to_string(height));
-    const int status = RunProgram({TL_RENDER_TOOL, TL_STILL_PROJECT, "--saver", TL_SAVER_PROBE, "--size",
-                                   std::to_string(width) + "x" + std::to_string(height), "--at", "1", "-o", out.string()});
+    const int status =
+        RunProgram({TL_RENDER_TOOL, TL_STILL_PROJECT, "--saver", TL_SAVER_PROBE, "--size",
+                    std::to_string(width) + "x" + std::to_string(height), "--at", "1", "-o", out.string()});
     Picture picture;
     if (status != 0) return picture;
     std::ifstream file(out / "frame-00001.000s.png", std::ios::binary);
@@ -566,8 +567,8 @@ TEST_F(SaverDisplayTest, WithoutOpenGlTheMessageComesInABoxAndTheSaverEnds) {
   const auto boxes = WindowsNamed("Tessaloom");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0].second.override_redirect) << "a saver window, not a message box";
-  EXPECT_TRUE(WaitForLog(
-      "error-text Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."));
+  EXPECT_TRUE(
+      WaitForLog("error-text Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."));
   AskToClose(boxes[0].first);
   EXPECT_EQ(saver.WaitExit(kPatience), 0);
 }
@@ -621,10 +622,9 @@ class PrivateBus {
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
     if (connection != nullptr && name != nullptr) {
-      GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "RequestName",
-                                                    g_variant_new("(su)", name, 4u), nullptr,
-                                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      GVariant* reply = g_dbus_connection_call_sync(
+          connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+          g_variant_new("(su)", name, 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
       if (reply != nullptr) g_variant_unref(reply);
     }
     return connection;

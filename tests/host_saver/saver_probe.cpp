@@ -119,16 +119,15 @@ class ProbeSaver final : public CVevazScreensaver {
  private:
   static ScreenRect ErrorBoxRectOf(const MonitorRecord& monitor) {
     const int left = static_cast<int>(monitor.errorBox.x), top = static_cast<int>(monitor.errorBox.y);
-    return {left, top, left + static_cast<int>(monitor.errorBox.width), top + static_cast<int>(monitor.errorBox.height)};
+    return {left, top, left + static_cast<int>(monitor.errorBox.width),
+            top + static_cast<int>(monitor.errorBox.height)};
   }
 
   long long Milliseconds() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
   }
 
-  void Log(const std::string& line) {
-    log_ << line << std::endl;
-  }
+  void Log(const std::string& line) { log_ << line << std::endl; }
 
   // The back buffers as they were presented last: width, height, then 0xAARRGGBB pixels.
   void ReadBack() {

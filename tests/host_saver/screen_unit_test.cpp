@@ -152,7 +152,7 @@ TEST_F(ScreenUnitTest, DisabledHardwareTakesTheSoftwareDeviceOrNone) {
   ASSERT_EQ(host_.Windowed(unit), kSuccess);
   EXPECT_EQ(system_->types, (std::vector<DeviceType>{DeviceType::Software, DeviceType::Software}));
   EXPECT_TRUE(unit.presentation.windowed);
-  EXPECT_EQ(unit.presentation.backBufferWidth, 0u);  // the window's size
+  EXPECT_EQ(unit.presentation.backBufferWidth, 0u);   // the window's size
   EXPECT_EQ(unit.presentation.backBufferFormat, X8);  // the desktop's format passes first
 }
 

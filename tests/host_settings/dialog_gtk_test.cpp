@@ -49,7 +49,8 @@ void CollectTexts(GtkWidget* widget, gpointer data) {
   const char* text = nullptr;
   if (GTK_IS_FRAME(widget)) text = gtk_frame_get_label(GTK_FRAME(widget));
   if (GTK_IS_BUTTON(widget)) text = gtk_button_get_label(GTK_BUTTON(widget));
-  if (GTK_IS_LABEL(widget) && !GTK_IS_BUTTON(gtk_widget_get_parent(widget))) text = gtk_label_get_label(GTK_LABEL(widget));
+  if (GTK_IS_LABEL(widget) && !GTK_IS_BUTTON(gtk_widget_get_parent(widget)))
+    text = gtk_label_get_label(GTK_LABEL(widget));
   if (text != nullptr) texts->insert(text);
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), CollectTexts, data);
 }
@@ -115,8 +116,13 @@ class DialogGtk : public test::HostSettingsFixture {
   // An adapter with hardware only, whose device offers 640 × 480, 800 × 600 and
   // `width` × `height`, with that last mode preferred.
   static AdapterRecord HardwareAdapter(std::int32_t monitor, std::uint32_t width, std::uint32_t height) {
-    AdapterRecord adapter{.monitorIndex = monitor, .deviceCount = 1, .hasHardware = true, .hasUsableHardware = true,
-                          .preferredWidth = width, .preferredHeight = height, .preferredFormat = kX8R8G8B8};
+    AdapterRecord adapter{.monitorIndex = monitor,
+                          .deviceCount = 1,
+                          .hasHardware = true,
+                          .hasUsableHardware = true,
+                          .preferredWidth = width,
+                          .preferredHeight = height,
+                          .preferredFormat = kX8R8G8B8};
     DeviceRecord& device = adapter.devices[0];
     for (const auto& [w, h] : {std::pair{640u, 480u}, std::pair{800u, 600u}, std::pair{width, height}}) {
       device.modes[device.modeCount++] = {.width = w, .height = h, .format = DisplayFormat::X8R8G8B8};
@@ -369,7 +375,8 @@ TEST_F(DialogGtk, DisplaySettings201HasATabPerMonitor) {
     }
     for (int tab = 0; tab < 3; ++tab) {
       GtkWidget* page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(tabs), tab);
-      EXPECT_STREQ(gtk_notebook_get_tab_label_text(GTK_NOTEBOOK(tabs), page), ("Monitor " + std::to_string(tab + 1)).c_str());
+      EXPECT_STREQ(gtk_notebook_get_tab_label_text(GTK_NOTEBOOK(tabs), page),
+                   ("Monitor " + std::to_string(tab + 1)).c_str());
     }
     EXPECT_EQ(LabelText(display, kAdapterNameWidget), "Xvfb Adapter One");
     EXPECT_TRUE(Active(display, kShowSaverWidget));
@@ -447,7 +454,8 @@ TEST_F(DialogGtk, WebsiteStartsTheStoredBrowserWithTheMakersPage) {
   ::setenv("TL_FAKE_BROWSER_OUTPUT", received.c_str(), 1);
   {
     SettingsStore other(file_);
-    other.CreateKey(SettingsRoot::ClassesRoot, kBrowserCommandKey)->SetValue("", std::string("\"") + TL_FAKE_BROWSER + "\" \"%1\"");
+    other.CreateKey(SettingsRoot::ClassesRoot, kBrowserCommandKey)
+        ->SetValue("", std::string("\"") + TL_FAKE_BROWSER + "\" \"%1\"");
     ASSERT_TRUE(other.Save().ok());
   }
   SettingsStore store(file_);
@@ -457,7 +465,8 @@ TEST_F(DialogGtk, WebsiteStartsTheStoredBrowserWithTheMakersPage) {
   hooks.configShown = [&](DialogWindow& config) {
     Press(config, kWebsiteWidget);
     // The browser stand-in writes its file before it ends, and its end wakes the loop.
-    for (int turn = 0; turn < 1000 && !std::filesystem::exists(received); ++turn) g_main_context_iteration(nullptr, TRUE);
+    for (int turn = 0; turn < 1000 && !std::filesystem::exists(received); ++turn)
+      g_main_context_iteration(nullptr, TRUE);
     Press(config, kCancelWidget);
   };
   EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);

@@ -15,7 +15,8 @@ namespace {
 class DialogLogic : public test::HostSettingsFixture {
  protected:
   std::vector<MonitorRecord> monitors_ = {{.adapterIndex = 0}};
-  std::vector<AdapterRecord> adapters_ = {{.identifier = {}, .preferredWidth = 1280, .preferredHeight = 1024, .preferredFormat = 22}};
+  std::vector<AdapterRecord> adapters_ = {
+      {.identifier = {}, .preferredWidth = 1280, .preferredHeight = 1024, .preferredFormat = 22}};
   std::uint32_t reverseOrder_ = 0;
 
   ScreenTables Tables() { return {monitors_, adapters_, reverseOrder_}; }
@@ -83,7 +84,7 @@ TEST_F(DialogLogic, ConfigOkStoresThePictureAndTheChangedScreens) {
   EXPECT_FALSE(Stored("\"PicPos\""));
 
   config.SelectPicturePosition(0);
-  config.SelectPicturePosition(3);  // no such entry: ignored
+  config.SelectPicturePosition(3);    // no such entry: ignored
   adapters_[0].preferredWidth = 800;  // as the display settings dialog would
   EXPECT_TRUE(config.Ok().ok());
   EXPECT_EQ(Stored("\"PicPos\""), kPictureStretch);

@@ -142,11 +142,35 @@ TEST_F(DisplayDialog, ControlsAndHelpFollowWhatTheAdapterCanDo) {
       {"hardware", kHardwareOnly, false, false, 2210, 2200, {true, false}, true, false},
       {"hardware, left black", kHardwareOnly, false, true, 2210, 2200, {true, false}, true, true},
       {"hardware disabled, software", {true, true, true, true}, true, false, 2211, 2207, {true, true}, true, false},
-      {"hardware disabled, software unusable", {true, true, true, false}, true, false, 2212, 2208, {true, true}, false, true},
+      {"hardware disabled, software unusable",
+       {true, true, true, false},
+       true,
+       false,
+       2212,
+       2208,
+       {true, true},
+       false,
+       true},
       {"hardware disabled, no software", kHardwareOnly, true, false, 2212, 2209, {true, true}, false, true},
       {"unusable hardware, software", {true, false, true, true}, false, false, 2211, 2201, {false, false}, true, false},
-      {"unusable hardware and software", {true, false, true, false}, false, false, 2212, 2202, {false, false}, false, true},
-      {"unusable hardware, no software", {true, false, false, false}, false, false, 2212, 2203, {false, false}, false, true},
+      {"unusable hardware and software",
+       {true, false, true, false},
+       false,
+       false,
+       2212,
+       2202,
+       {false, false},
+       false,
+       true},
+      {"unusable hardware, no software",
+       {true, false, false, false},
+       false,
+       false,
+       2212,
+       2203,
+       {false, false},
+       false,
+       true},
       // The stored "Disable Hardware" of an adapter without hardware is not shown as checked.
       {"software only", kSoftwareOnly, true, false, 2211, 2204, {false, false}, true, false},
       {"unusable software only", {false, false, true, false}, false, false, 2212, 2205, {false, false}, false, true},
@@ -227,9 +251,10 @@ TEST_F(DisplayDialog, DisablingTheOnlyHardwareLeavesNothingToShow) {
 }
 
 TEST_F(DisplayDialog, ModeListOffersTheDevicesModesAndSelectsThePreferredOne) {
-  const std::vector<DisplayModeEntry> expected = {
-      {"Automatic", -1}, {"640 by 480, 32 bit color", 0}, {"800 by 600, 32 bit color", 1},
-      {"1024 by 768, 16 bit color", 2}};
+  const std::vector<DisplayModeEntry> expected = {{"Automatic", -1},
+                                                  {"640 by 480, 32 bit color", 0},
+                                                  {"800 by 600, 32 bit color", 1},
+                                                  {"1024 by 768, 16 bit color", 2}};
   struct Case {
     const char* name;
     std::uint32_t width, height, format;
@@ -257,7 +282,8 @@ TEST_F(DisplayDialog, ModeListOffersTheDevicesModesAndSelectsThePreferredOne) {
 TEST_F(DisplayDialog, ModeListComesFromTheDeviceInUse) {
   adapters_[0].devices[adapters_[0].deviceCount++] = Device(DeviceType::Software, {Mode(1152, 864)});
   adapters_[0].currentDevice = 1;
-  EXPECT_EQ(Opened().Controls().modes, (std::vector<DisplayModeEntry>{{"Automatic", -1}, {"1152 by 864, 32 bit color", 0}}));
+  EXPECT_EQ(Opened().Controls().modes,
+            (std::vector<DisplayModeEntry>{{"Automatic", -1}, {"1152 by 864, 32 bit color", 0}}));
 
   adapters_[0].currentDevice = 5;  // past the devices: the first one
   EXPECT_EQ(Opened().Controls().modes.size(), 4u);
@@ -392,7 +418,8 @@ TEST_F(DisplayDialog, StoreGetsTheChangesOnlyThroughBothOks) {
   adapters_[0].preferredFormat = 22;
   const std::vector<AdapterRecord> before = adapters_;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.displayOk ? "display OK" : "display Cancel") + (c.configOk ? ", configuration OK" : ", configuration Cancel"));
+    SCOPED_TRACE(std::string(c.displayOk ? "display OK" : "display Cancel") +
+                 (c.configOk ? ", configuration OK" : ", configuration Cancel"));
     std::filesystem::remove(file_);
     adapters_ = before;
     reverseOrder_ = 0;

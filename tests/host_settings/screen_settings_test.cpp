@@ -27,10 +27,18 @@ class HostSettingsScreens : public test::HostSettingsFixture {
   // Monitor 0 and 2 have adapters 1 and 0; monitor 1 has none.
   std::vector<MonitorRecord> monitors_ = {{.adapterIndex = 1}, {.adapterIndex = -1}, {.adapterIndex = 0}};
   std::vector<AdapterRecord> adapters_ = {
-      {.identifier = {MakeGuid(1)}, .preferredWidth = 1024, .preferredHeight = 768, .preferredFormat = kX8R8G8B8,
-       .leaveBlack = true, .disableHardware = false},
-      {.identifier = {MakeGuid(2)}, .preferredWidth = 0, .preferredHeight = 0, .preferredFormat = 0,
-       .leaveBlack = false, .disableHardware = true},
+      {.identifier = {MakeGuid(1)},
+       .preferredWidth = 1024,
+       .preferredHeight = 768,
+       .preferredFormat = kX8R8G8B8,
+       .leaveBlack = true,
+       .disableHardware = false},
+      {.identifier = {MakeGuid(2)},
+       .preferredWidth = 0,
+       .preferredHeight = 0,
+       .preferredFormat = 0,
+       .leaveBlack = false,
+       .disableHardware = true},
   };
   std::uint32_t reverseOrder_ = 1;
 
@@ -87,24 +95,32 @@ TEST_F(HostSettingsScreens, AdapterIdDecidesWhetherModeAndHardwareApply) {
   const std::array<std::uint8_t, 16> own = MakeGuid(1).Bytes();
   const std::array<std::uint8_t, 16> foreign = MakeGuid(9).Bytes();
   const std::vector<AdapterIdCase> cases = {
-      {"own identifier", StoredId::Own, true},
-      {"all zero", StoredId::AllZero, true},
-      {"missing", StoredId::Missing, true},
-      {"another adapter's", StoredId::Foreign, false},
-      {"too short", StoredId::TooShort, false},
-      {"not binary", StoredId::NotBinary, false},
+      {"own identifier", StoredId::Own, true},  {"all zero", StoredId::AllZero, true},
+      {"missing", StoredId::Missing, true},     {"another adapter's", StoredId::Foreign, false},
+      {"too short", StoredId::TooShort, false}, {"not binary", StoredId::NotBinary, false},
   };
   for (const AdapterIdCase& c : cases) {
     test::TempFolder folder;
     SettingsStore store(folder / "settings.reg");
     std::optional<SettingsKey> screen = CreateSettingsKey(store).CreateSubkey("Screen 1");
     switch (c.stored) {
-      case StoredId::Own: screen->SetValue("Adapter ID", SettingBytes(own.begin(), own.end())); break;
-      case StoredId::AllZero: screen->SetValue("Adapter ID", SettingBytes(16, 0)); break;
-      case StoredId::Missing: break;
-      case StoredId::Foreign: screen->SetValue("Adapter ID", SettingBytes(foreign.begin(), foreign.end())); break;
-      case StoredId::TooShort: screen->SetValue("Adapter ID", SettingBytes(own.begin(), own.begin() + 8)); break;
-      case StoredId::NotBinary: screen->SetDword("Adapter ID", 0); break;
+      case StoredId::Own:
+        screen->SetValue("Adapter ID", SettingBytes(own.begin(), own.end()));
+        break;
+      case StoredId::AllZero:
+        screen->SetValue("Adapter ID", SettingBytes(16, 0));
+        break;
+      case StoredId::Missing:
+        break;
+      case StoredId::Foreign:
+        screen->SetValue("Adapter ID", SettingBytes(foreign.begin(), foreign.end()));
+        break;
+      case StoredId::TooShort:
+        screen->SetValue("Adapter ID", SettingBytes(own.begin(), own.begin() + 8));
+        break;
+      case StoredId::NotBinary:
+        screen->SetDword("Adapter ID", 0);
+        break;
     }
     screen->SetDword("Leave Black", 1);
     screen->SetDword("Disable Hardware", 1);
@@ -137,8 +153,8 @@ TEST_F(HostSettingsScreens, MissingValuesLeaveTheRecordsAlone) {
 TEST_F(HostSettingsScreens, ALowerModeIsSavedForItsMonitor) {
   SettingsStore store(file_);
   SettingsKey key = CreateSettingsKey(store);
-  AdapterRecord adapter{.identifier = {MakeGuid(4)}, .preferredWidth = 800, .preferredHeight = 600,
-                        .preferredFormat = kX8R8G8B8};
+  AdapterRecord adapter{
+      .identifier = {MakeGuid(4)}, .preferredWidth = 800, .preferredHeight = 600, .preferredFormat = kX8R8G8B8};
   SaveScreenMode(key, 1, adapter);
   std::vector<MonitorRecord> monitors = {{.adapterIndex = -1}, {.adapterIndex = 0}};
   std::vector<AdapterRecord> loaded = {{.identifier = {MakeGuid(4)}}};

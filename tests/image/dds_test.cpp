@@ -20,9 +20,8 @@ const Bytes kThreeColourBlock = {0x00, 0xE8, 0x00, 0xF8, 0xE4, 0x00, 0x00, 0x00}
 
 // Hand-computed: the 1/3 and 2/3 points between red and blue, and the midpoint
 // between red 239 and red 255.
-constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kTwoThirdsRed = 0xFFAA0055,
-                        kOneThirdRed = 0xFF5500AA, kRed239 = 0xFFEF0000, kRed247 = 0xFFF70000,
-                        kClearBlack = 0x00000000;
+constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kTwoThirdsRed = 0xFFAA0055, kOneThirdRed = 0xFF5500AA,
+                        kRed239 = 0xFFEF0000, kRed247 = 0xFFF70000, kClearBlack = 0x00000000;
 
 DecodedImage MustDecode(const Bytes& bytes) {
   auto image = DecodeImage(bytes);
@@ -31,8 +30,11 @@ DecodedImage MustDecode(const Bytes& bytes) {
 }
 
 TEST(ImageDds, Dxt1FourColourBlock) {
-  const DecodedImage image = MustDecode(test::BuildDds(
-      {.width = 4, .height = 4, .pixelFlags = test::kDdsFourCC, .fourCC = test::FourCC("DXT1"), .data = kFourColourBlock}));
+  const DecodedImage image = MustDecode(test::BuildDds({.width = 4,
+                                                        .height = 4,
+                                                        .pixelFlags = test::kDdsFourCC,
+                                                        .fourCC = test::FourCC("DXT1"),
+                                                        .data = kFourColourBlock}));
   ASSERT_EQ(image.frames.size(), 1u);
   EXPECT_EQ(image.format, PixelFormat::A8R8G8B8);
   EXPECT_FALSE(image.hasAlpha);
@@ -46,8 +48,11 @@ TEST(ImageDds, Dxt1FourColourBlock) {
 }
 
 TEST(ImageDds, Dxt1ThreeColourModeHasTransparentIndex) {
-  const DecodedImage image = MustDecode(test::BuildDds(
-      {.width = 4, .height = 4, .pixelFlags = test::kDdsFourCC, .fourCC = test::FourCC("DXT1"), .data = kThreeColourBlock}));
+  const DecodedImage image = MustDecode(test::BuildDds({.width = 4,
+                                                        .height = 4,
+                                                        .pixelFlags = test::kDdsFourCC,
+                                                        .fourCC = test::FourCC("DXT1"),
+                                                        .data = kThreeColourBlock}));
   EXPECT_TRUE(image.hasAlpha);
   EXPECT_EQ(image.ArgbAt(0, 0), kRed239);
   EXPECT_EQ(image.ArgbAt(1, 0), kRed);
@@ -111,20 +116,64 @@ TEST(ImageDds, PackedColourFormats) {
   };
   const std::array<std::uint32_t, 4> argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   const Case cases[] = {
-      {"A8R8G8B8", {.width = 1, .height = 1, .pixelFlags = test::kDdsRgb | test::kDdsAlphaPixels, .bitCount = 32,
-                    .masks = argb, .data = {0x30, 0x20, 0x10, 0x80}}, 0x80102030, true},
-      {"X8R8G8B8", {.width = 1, .height = 1, .pixelFlags = test::kDdsRgb, .bitCount = 32,
-                    .masks = {0xFF0000, 0xFF00, 0xFF, 0}, .data = {0x30, 0x20, 0x10, 0x00}}, 0xFF102030, false},
-      {"A8B8G8R8", {.width = 1, .height = 1, .pixelFlags = test::kDdsRgb | test::kDdsAlphaPixels, .bitCount = 32,
-                    .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, .data = {0x10, 0x20, 0x30, 0x80}}, 0x80102030, true},
-      {"R8G8B8", {.width = 1, .height = 1, .pixelFlags = test::kDdsRgb, .bitCount = 24,
-                  .masks = {0xFF0000, 0xFF00, 0xFF, 0}, .data = {0x30, 0x20, 0x10}}, 0xFF102030, false},
-      {"R5G6B5", {.width = 1, .height = 1, .pixelFlags = test::kDdsRgb, .bitCount = 16,
-                  .masks = {0xF800, 0x07E0, 0x001F, 0}, .data = {0x1F, 0xF8}}, 0xFFFF00FF, false},
-      {"FourCC 21 (A8R8G8B8)", {.width = 1, .height = 1, .pixelFlags = test::kDdsFourCC, .fourCC = 21,
-                                .data = {0x30, 0x20, 0x10, 0x80}}, 0x80102030, true},
-      {"L8", {.width = 1, .height = 1, .pixelFlags = test::kDdsLuminance, .bitCount = 8,
-              .masks = {0xFF, 0, 0, 0}, .data = {0x40}}, 0xFF404040, false},
+      {"A8R8G8B8",
+       {.width = 1,
+        .height = 1,
+        .pixelFlags = test::kDdsRgb | test::kDdsAlphaPixels,
+        .bitCount = 32,
+        .masks = argb,
+        .data = {0x30, 0x20, 0x10, 0x80}},
+       0x80102030,
+       true},
+      {"X8R8G8B8",
+       {.width = 1,
+        .height = 1,
+        .pixelFlags = test::kDdsRgb,
+        .bitCount = 32,
+        .masks = {0xFF0000, 0xFF00, 0xFF, 0},
+        .data = {0x30, 0x20, 0x10, 0x00}},
+       0xFF102030,
+       false},
+      {"A8B8G8R8",
+       {.width = 1,
+        .height = 1,
+        .pixelFlags = test::kDdsRgb | test::kDdsAlphaPixels,
+        .bitCount = 32,
+        .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+        .data = {0x10, 0x20, 0x30, 0x80}},
+       0x80102030,
+       true},
+      {"R8G8B8",
+       {.width = 1,
+        .height = 1,
+        .pixelFlags = test::kDdsRgb,
+        .bitCount = 24,
+        .masks = {0xFF0000, 0xFF00, 0xFF, 0},
+        .data = {0x30, 0x20, 0x10}},
+       0xFF102030,
+       false},
+      {"R5G6B5",
+       {.width = 1,
+        .height = 1,
+        .pixelFlags = test::kDdsRgb,
+        .bitCount = 16,
+        .masks = {0xF800, 0x07E0, 0x001F, 0},
+        .data = {0x1F, 0xF8}},
+       0xFFFF00FF,
+       false},
+      {"FourCC 21 (A8R8G8B8)",
+       {.width = 1, .height = 1, .pixelFlags = test::kDdsFourCC, .fourCC = 21, .data = {0x30, 0x20, 0x10, 0x80}},
+       0x80102030,
+       true},
+      {"L8",
+       {.width = 1,
+        .height = 1,
+        .pixelFlags = test::kDdsLuminance,
+        .bitCount = 8,
+        .masks = {0xFF, 0, 0, 0},
+        .data = {0x40}},
+       0xFF404040,
+       false},
   };
   for (const Case& c : cases) {
     const DecodedImage image = MustDecode(test::BuildDds(c.spec));
@@ -140,19 +189,39 @@ TEST(ImageDds, SignedAndAlphaOnlyTexelsAreKeptAsStored) {
     DdsSpec spec;
     PixelFormat format;
   };
-  const Bytes v8u8 = {0x80, 0x7F, 0xFF, 0x01};              // (U, V) = (-128, 127), (-1, 1)
+  const Bytes v8u8 = {0x80, 0x7F, 0xFF, 0x01};                            // (U, V) = (-128, 127), (-1, 1)
   const Bytes v16u16 = {0x00, 0x80, 0xFF, 0x7F, 0xFF, 0xFF, 0x01, 0x00};  // (-32768, 32767), (-1, 1)
   const Case cases[] = {
-      {"V8U8 by masks", {.width = 2, .height = 1, .pixelFlags = test::kDdsBumpDuDv, .bitCount = 16,
-                         .masks = {0x00FF, 0xFF00, 0, 0}, .data = v8u8}, PixelFormat::V8U8},
-      {"V8U8 by FourCC 60", {.width = 2, .height = 1, .pixelFlags = test::kDdsFourCC, .fourCC = 60, .data = v8u8},
+      {"V8U8 by masks",
+       {.width = 2,
+        .height = 1,
+        .pixelFlags = test::kDdsBumpDuDv,
+        .bitCount = 16,
+        .masks = {0x00FF, 0xFF00, 0, 0},
+        .data = v8u8},
        PixelFormat::V8U8},
-      {"V16U16 by masks", {.width = 2, .height = 1, .pixelFlags = test::kDdsBumpDuDv, .bitCount = 32,
-                           .masks = {0x0000FFFF, 0xFFFF0000, 0, 0}, .data = v16u16}, PixelFormat::V16U16},
-      {"V16U16 by FourCC 64", {.width = 2, .height = 1, .pixelFlags = test::kDdsFourCC, .fourCC = 64, .data = v16u16},
+      {"V8U8 by FourCC 60",
+       {.width = 2, .height = 1, .pixelFlags = test::kDdsFourCC, .fourCC = 60, .data = v8u8},
+       PixelFormat::V8U8},
+      {"V16U16 by masks",
+       {.width = 2,
+        .height = 1,
+        .pixelFlags = test::kDdsBumpDuDv,
+        .bitCount = 32,
+        .masks = {0x0000FFFF, 0xFFFF0000, 0, 0},
+        .data = v16u16},
        PixelFormat::V16U16},
-      {"A8", {.width = 4, .height = 1, .pixelFlags = test::kDdsAlpha, .bitCount = 8, .masks = {0, 0, 0, 0xFF},
-              .data = {0x00, 0x7F, 0x80, 0xFF}}, PixelFormat::A8},
+      {"V16U16 by FourCC 64",
+       {.width = 2, .height = 1, .pixelFlags = test::kDdsFourCC, .fourCC = 64, .data = v16u16},
+       PixelFormat::V16U16},
+      {"A8",
+       {.width = 4,
+        .height = 1,
+        .pixelFlags = test::kDdsAlpha,
+        .bitCount = 8,
+        .masks = {0, 0, 0, 0xFF},
+        .data = {0x00, 0x7F, 0x80, 0xFF}},
+       PixelFormat::A8},
   };
   for (const Case& c : cases) {
     const DecodedImage image = MustDecode(test::BuildDds(c.spec));

@@ -50,15 +50,24 @@ std::vector<Fixture> ValidFixtures() {
       {"GIF", test::EncodeGif(kSide, kSide, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {frame, second}), 4, 1},
       {"BMP", test::BuildBmp({.width = kSide, .height = kSide, .rows = rows}), 4, 0},
       {"TGA", test::BuildTga({.imageType = 10, .width = kSide, .height = kSide, .data = rle}), 4, 0},
-      {"DDS", test::BuildDds({.width = kSide, .height = kSide, .pixelFlags = test::kDdsFourCC,
-                              .fourCC = test::FourCC("DXT1"), .data = Bytes(4 * 8, 0x5A)}), 4, 0},
-      {"DDS", test::BuildDds({.width = kSide, .height = kSide, .pixelFlags = test::kDdsFourCC, .fourCC = 60,
-                              .data = Bytes(kSide * kSide * 2, 0x81)}), 2, 0},
+      {"DDS",
+       test::BuildDds({.width = kSide,
+                       .height = kSide,
+                       .pixelFlags = test::kDdsFourCC,
+                       .fourCC = test::FourCC("DXT1"),
+                       .data = Bytes(4 * 8, 0x5A)}),
+       4, 0},
+      {"DDS",
+       test::BuildDds({.width = kSide,
+                       .height = kSide,
+                       .pixelFlags = test::kDdsFourCC,
+                       .fourCC = 60,
+                       .data = Bytes(kSide * kSide * 2, 0x81)}),
+       2, 0},
   };
 }
 
-::testing::AssertionResult FailsNaming(const Bytes& bytes, const std::string& type,
-                                       const DecodeLimits& limits = {}) {
+::testing::AssertionResult FailsNaming(const Bytes& bytes, const std::string& type, const DecodeLimits& limits = {}) {
   auto image = DecodeImage(bytes, limits);
   if (image) return ::testing::AssertionFailure() << "decoded " << image->width << " x " << image->height;
   if (image.error().rfind(type + ": ", 0) != 0) {
@@ -167,72 +176,207 @@ TEST(ImageHostile, DamagedHeadersFailCleanly) {
   };
   const Case cases[] = {
       // Over the size limits, seen in the header before anything is allocated.
-      {"PNG 100000 wide", [] { return test::EncodePngWith(100000, 1, PNG_FORMAT_GRAY, Bytes(100000, 7)); },
-       "PNG", "over the limit", {}},
+      {"PNG 100000 wide",
+       [] { return test::EncodePngWith(100000, 1, PNG_FORMAT_GRAY, Bytes(100000, 7)); },
+       "PNG",
+       "over the limit",
+       {}},
       {"JPEG 20000 wide", [] { return JpegWithSize(20000, 8); }, "JPEG", "over the limit", {}},
       {"GIF 50000 wide", [] { return GifWithScreen(50000, 2); }, "GIF", "over the limit", {}},
       {"BMP 100000 wide", [] { return BmpWithSize(100000, 1); }, "BMP", "over the limit", {}},
       {"TGA 20000 wide", [] { return test::BuildTga({.width = 20000, .height = 1}); }, "TGA", "over the limit", {}},
       {"DDS 100000 wide",
        [] { return test::BuildDds({.width = 100000, .height = 1, .pixelFlags = test::kDdsFourCC, .fourCC = 21}); },
-       "DDS", "over the limit", {}},
+       "DDS",
+       "over the limit",
+       {}},
       // width × height × 4 past 64 bits, with every limit lifted.
       {"DDS size overflow",
-       [] { return test::BuildDds({.width = 0x80000000, .height = 0x80000000, .pixelFlags = test::kDdsFourCC, .fourCC = 21}); },
+       [] {
+         return test::BuildDds(
+             {.width = 0x80000000, .height = 0x80000000, .pixelFlags = test::kDdsFourCC, .fourCC = 21});
+       },
        "DDS", "needs more than the limit", unlimited},
       {"BMP 2^31 x 2^31 under lifted limits",
-       [] { return BmpWithSize(0x7FFFFFFF, std::numeric_limits<std::int32_t>::min()); }, "BMP", "too long",
-       unlimited},
-      {"TGA under lifted limits", [] { return test::BuildTga({.width = 0xFFFF, .height = 0xFFFF}); },
-       "TGA", "past the end", unlimited},
+       [] { return BmpWithSize(0x7FFFFFFF, std::numeric_limits<std::int32_t>::min()); }, "BMP", "too long", unlimited},
+      {"TGA under lifted limits", [] { return test::BuildTga({.width = 0xFFFF, .height = 0xFFFF}); }, "TGA",
+       "past the end", unlimited},
       // Zero sizes.
       {"JPEG zero high", [] { return JpegWithSize(8, 0); }, "JPEG", "", {}},
       {"GIF zero screen", [] { return GifWithScreen(0, 0); }, "GIF", "zero size", {}},
       {"BMP zero wide", [] { return BmpWithSize(0, 1); }, "BMP", "zero", {}},
-      {"TGA zero high", [] { return test::BuildTga({.width = 1, .height = 0, .data = {1, 2, 3}}); }, "TGA", "zero size", {}},
+      {"TGA zero high",
+       [] {
+         return test::BuildTga({.width = 1, .height = 0, .data = {1, 2, 3}});
+       },
+       "TGA",
+       "zero size",
+       {}},
       {"DDS zero wide",
-       [] { return test::BuildDds({.width = 0, .height = 4, .pixelFlags = test::kDdsFourCC, .fourCC = test::FourCC("DXT1")}); },
-       "DDS", "zero size", {}},
+       [] {
+         return test::BuildDds(
+             {.width = 0, .height = 4, .pixelFlags = test::kDdsFourCC, .fourCC = test::FourCC("DXT1")});
+       },
+       "DDS",
+       "zero size",
+       {}},
       // Data claimed but not there.
       {"DDS claims 64 × 64 DXT5 with 100 bytes",
-       [] { return test::BuildDds({.width = 64, .height = 64, .pixelFlags = test::kDdsFourCC, .fourCC = test::FourCC("DXT5"), .data = Bytes(100, 0)}); },
-       "DDS", "needs 4096 bytes", {}},
+       [] {
+         return test::BuildDds({.width = 64,
+                                .height = 64,
+                                .pixelFlags = test::kDdsFourCC,
+                                .fourCC = test::FourCC("DXT5"),
+                                .data = Bytes(100, 0)});
+       },
+       "DDS",
+       "needs 4096 bytes",
+       {}},
       {"BMP pixel offset past the end",
-       [] { Bytes b = BmpWithSize(4, 1); b[10] = 0xF0; b[11] = 0xFF; return b; }, "BMP", "past the end", {}},
+       [] {
+         Bytes b = BmpWithSize(4, 1);
+         b[10] = 0xF0;
+         b[11] = 0xFF;
+         return b;
+       },
+       "BMP",
+       "past the end",
+       {}},
       {"BMP palette overlapping the pixels, past the end",
-       [] { Bytes b = test::BuildBmp({.width = 1, .height = 1, .bitCount = 8, .palette = {0xFFFFFF}, .rows = {{0}}});
-            b[10] = 14; b[46] = 0; return b; },  // 0 colours used: all 256
-       "BMP", "palette", {}},
-      {"BMP unknown header size", [] { Bytes b = BmpWithSize(4, 1); b[14] = 41; return b; }, "BMP", "header size", {}},
+       [] {
+         Bytes b = test::BuildBmp({.width = 1, .height = 1, .bitCount = 8, .palette = {0xFFFFFF}, .rows = {{0}}});
+         b[10] = 14;
+         b[46] = 0;
+         return b;
+       },  // 0 colours used: all 256
+       "BMP",
+       "palette",
+       {}},
+      {"BMP unknown header size",
+       [] {
+         Bytes b = BmpWithSize(4, 1);
+         b[14] = 41;
+         return b;
+       },
+       "BMP",
+       "header size",
+       {}},
       {"BMP non-contiguous bit field",
-       [] { return test::BuildBmp({.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = {0xF0F0, 0xFF0000, 0xFF}, .rows = {Bytes(4, 0)}}); },
-       "BMP", "contiguous", {}},
-      {"BMP run-length", [] { return test::BuildBmp({.width = 1, .height = 1, .bitCount = 8, .compression = 1, .palette = {0}, .rows = {{0}}}); },
-       "BMP", "run-length", {}},
+       [] {
+         return test::BuildBmp({.width = 1,
+                                .height = 1,
+                                .bitCount = 32,
+                                .compression = 3,
+                                .masks = {0xF0F0, 0xFF0000, 0xFF},
+                                .rows = {Bytes(4, 0)}});
+       },
+       "BMP",
+       "contiguous",
+       {}},
+      {"BMP run-length",
+       [] {
+         return test::BuildBmp(
+             {.width = 1, .height = 1, .bitCount = 8, .compression = 1, .palette = {0}, .rows = {{0}}});
+       },
+       "BMP",
+       "run-length",
+       {}},
       {"GIF frame far larger than its canvas", [] { return GifWithFrameSize(0xFFFF, 0xFFFF); }, "GIF", "limit", {}},
       {"GIF without colour table",
-       [] { Bytes b = GifWithFrameSize(1, 1); b[10] = 0; b.erase(b.begin() + 13, b.begin() + 19); return b; },
-       "GIF", "colour table", {}},
+       [] {
+         Bytes b = GifWithFrameSize(1, 1);
+         b[10] = 0;
+         b.erase(b.begin() + 13, b.begin() + 19);
+         return b;
+       },
+       "GIF",
+       "colour table",
+       {}},
       {"DDS cube map",
-       [] { return test::BuildDds({.width = 4, .height = 4, .pixelFlags = test::kDdsFourCC, .fourCC = 21, .caps2 = 0xFE00, .data = Bytes(64 * 6, 0)}); },
-       "DDS", "cube", {}},
+       [] {
+         return test::BuildDds({.width = 4,
+                                .height = 4,
+                                .pixelFlags = test::kDdsFourCC,
+                                .fourCC = 21,
+                                .caps2 = 0xFE00,
+                                .data = Bytes(64 * 6, 0)});
+       },
+       "DDS",
+       "cube",
+       {}},
       {"DDS extended header",
-       [] { return test::BuildDds({.width = 4, .height = 4, .pixelFlags = test::kDdsFourCC, .fourCC = test::FourCC("DX10"), .data = Bytes(64, 0)}); },
-       "DDS", "DX10", {}},
+       [] {
+         return test::BuildDds({.width = 4,
+                                .height = 4,
+                                .pixelFlags = test::kDdsFourCC,
+                                .fourCC = test::FourCC("DX10"),
+                                .data = Bytes(64, 0)});
+       },
+       "DDS",
+       "DX10",
+       {}},
       {"DDS unknown FourCC",
-       [] { return test::BuildDds({.width = 4, .height = 4, .pixelFlags = test::kDdsFourCC, .fourCC = test::FourCC("ATI2"), .data = Bytes(64, 0)}); },
-       "DDS", "ATI2", {}},
-      {"TGA colour-mapped", [] { return test::BuildTga({.imageType = 1, .width = 1, .height = 1, .depth = 8, .data = {0}}); },
-       "TGA", "colour-mapped", {}},
+       [] {
+         return test::BuildDds({.width = 4,
+                                .height = 4,
+                                .pixelFlags = test::kDdsFourCC,
+                                .fourCC = test::FourCC("ATI2"),
+                                .data = Bytes(64, 0)});
+       },
+       "DDS",
+       "ATI2",
+       {}},
+      {"TGA colour-mapped",
+       [] { return test::BuildTga({.imageType = 1, .width = 1, .height = 1, .depth = 8, .data = {0}}); },
+       "TGA",
+       "colour-mapped",
+       {}},
       // Garbage, bare and behind each signature.
-      {"text", [] { Bytes b; for (char c : std::string("this is not a picture at all")) b.push_back(static_cast<std::uint8_t>(c)); return b; },
-       "picture", "none of", {}},
+      {"text",
+       [] {
+         Bytes b;
+         for (char c : std::string("this is not a picture at all")) b.push_back(static_cast<std::uint8_t>(c));
+         return b;
+       },
+       "picture",
+       "none of",
+       {}},
       {"empty", [] { return Bytes{}; }, "picture", "0 bytes", {}},
-      {"PNG signature then garbage", [] { return Garbage({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 300); }, "PNG", "", {}},
-      {"JPEG signature then garbage", [] { return Garbage({0xFF, 0xD8, 0xFF}, 300); }, "JPEG", "", {}},
-      {"GIF signature then garbage", [] { return Garbage({'G', 'I', 'F', '8', '9', 'a'}, 300); }, "GIF", "", {}},
-      {"BMP signature then garbage", [] { return Garbage({'B', 'M'}, 300); }, "BMP", "", {}},
-      {"DDS signature then garbage", [] { return Garbage({'D', 'D', 'S', ' '}, 300); }, "DDS", "", {}},
+      {"PNG signature then garbage",
+       [] {
+         return Garbage({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 300);
+       },
+       "PNG",
+       "",
+       {}},
+      {"JPEG signature then garbage",
+       [] {
+         return Garbage({0xFF, 0xD8, 0xFF}, 300);
+       },
+       "JPEG",
+       "",
+       {}},
+      {"GIF signature then garbage",
+       [] {
+         return Garbage({'G', 'I', 'F', '8', '9', 'a'}, 300);
+       },
+       "GIF",
+       "",
+       {}},
+      {"BMP signature then garbage",
+       [] {
+         return Garbage({'B', 'M'}, 300);
+       },
+       "BMP",
+       "",
+       {}},
+      {"DDS signature then garbage",
+       [] {
+         return Garbage({'D', 'D', 'S', ' '}, 300);
+       },
+       "DDS",
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     const Bytes bytes = c.make();

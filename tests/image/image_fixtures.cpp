@@ -25,14 +25,15 @@ ByteWriter& ByteWriter::Zeros(std::size_t count) {
   return *this;
 }
 
-Bytes EncodePngWith(std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                    const Bytes& pixels, const Bytes& colormap) {
+Bytes EncodePngWith(std::uint32_t width, std::uint32_t height, std::uint32_t format, const Bytes& pixels,
+                    const Bytes& colormap) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = width;
   png.height = height;
   png.format = format;
-  png.colormap_entries = static_cast<png_uint_32>(colormap.size() / PNG_IMAGE_SAMPLE_CHANNELS(format & ~PNG_FORMAT_FLAG_COLORMAP));
+  png.colormap_entries =
+      static_cast<png_uint_32>(colormap.size() / PNG_IMAGE_SAMPLE_CHANNELS(format & ~PNG_FORMAT_FLAG_COLORMAP));
   png_alloc_size_t size = 0;
   const void* map = colormap.empty() ? nullptr : colormap.data();
   if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, map) == 0) {
@@ -46,8 +47,7 @@ Bytes EncodePngWith(std::uint32_t width, std::uint32_t height, std::uint32_t for
   return bytes;
 }
 
-Bytes EncodeJpeg(std::uint32_t width, std::uint32_t height, JpegInput input, const Bytes& pixels,
-                 int quality) {
+Bytes EncodeJpeg(std::uint32_t width, std::uint32_t height, JpegInput input, const Bytes& pixels, int quality) {
   // Valid fixtures only: libjpeg's default error handler (which exits) never fires.
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr error{};
@@ -122,8 +122,7 @@ Bytes EncodeGif(int width, int height, const std::vector<std::array<std::uint8_t
       Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension), "control");
     }
     ColorMapObject* local = frame.localColors.empty() ? nullptr : MakeMap(frame.localColors);
-    Check(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local),
-          "image");
+    Check(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local), "image");
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
@@ -143,16 +142,21 @@ Bytes BuildBmp(const BmpSpec& spec) {
   const bool core = spec.headerSize == 12;
   const bool masksAfterHeader = spec.headerSize == 40 && !spec.masks.empty();
   const std::size_t paletteBytes = spec.palette.size() * (core ? 3 : 4);
-  const std::size_t pixelOffset =
-      14 + spec.headerSize + (masksAfterHeader ? spec.masks.size() * 4 : 0) + paletteBytes;
+  const std::size_t pixelOffset = 14 + spec.headerSize + (masksAfterHeader ? spec.masks.size() * 4 : 0) + paletteBytes;
 
   ByteWriter w;
   w.U8('B').U8('M').U32(0).U32(0).U32(static_cast<std::uint32_t>(pixelOffset));
   w.U32(spec.headerSize);
   if (core) {
-    w.U16(static_cast<std::uint32_t>(spec.width)).U16(static_cast<std::uint32_t>(spec.height)).U16(1).U16(spec.bitCount);
+    w.U16(static_cast<std::uint32_t>(spec.width))
+        .U16(static_cast<std::uint32_t>(spec.height))
+        .U16(1)
+        .U16(spec.bitCount);
   } else {
-    w.U32(static_cast<std::uint32_t>(spec.width)).U32(static_cast<std::uint32_t>(spec.height)).U16(1).U16(spec.bitCount);
+    w.U32(static_cast<std::uint32_t>(spec.width))
+        .U32(static_cast<std::uint32_t>(spec.height))
+        .U16(1)
+        .U16(spec.bitCount);
     w.U32(spec.compression).U32(0).U32(2835).U32(2835);
     w.U32(static_cast<std::uint32_t>(spec.palette.size())).U32(0);
     std::size_t written = 40;

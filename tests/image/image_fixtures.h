@@ -28,24 +28,23 @@ using Argb = std::uint32_t;
 
 // --- PNG (libpng simplified writer) -----------------------------------------
 // `format` is a PNG_FORMAT_* value; `pixels` rows are packed without padding.
-Bytes EncodePngWith(std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                    const Bytes& pixels, const Bytes& colormap = {});
+Bytes EncodePngWith(std::uint32_t width, std::uint32_t height, std::uint32_t format, const Bytes& pixels,
+                    const Bytes& colormap = {});
 
 // --- JPEG (libjpeg) -----------------------------------------------------------
 enum class JpegInput { Grey, Rgb, Cmyk };
-Bytes EncodeJpeg(std::uint32_t width, std::uint32_t height, JpegInput input, const Bytes& pixels,
-                 int quality = 95);
+Bytes EncodeJpeg(std::uint32_t width, std::uint32_t height, JpegInput input, const Bytes& pixels, int quality = 95);
 
 // --- GIF (giflib writer) --------------------------------------------------------
 struct GifFrameSpec {
   int left = 0, top = 0, width = 0, height = 0;
   bool interlaced = false;
-  int disposal = 0;              // 0..3 as stored in the graphics control extension
-  int transparentIndex = -1;     // -1: none
+  int disposal = 0;           // 0..3 as stored in the graphics control extension
+  int transparentIndex = -1;  // -1: none
   int delayCentiseconds = 0;
-  bool graphicsControl = true;   // write the extension at all
+  bool graphicsControl = true;                             // write the extension at all
   std::vector<std::array<std::uint8_t, 3>> localColors{};  // empty: use the global table
-  std::vector<std::uint8_t> indices{};  // width × height, lines in the order they are stored
+  std::vector<std::uint8_t> indices{};                     // width × height, lines in the order they are stored
 };
 Bytes EncodeGif(int width, int height, const std::vector<std::array<std::uint8_t, 3>>& globalColors,
                 const std::vector<GifFrameSpec>& frames);
@@ -70,7 +69,7 @@ struct TgaSpec {
   std::uint16_t height = 0;
   std::uint8_t depth = 24;
   std::uint8_t descriptor = 0;  // attribute bits | 0x10 right-to-left | 0x20 top-to-bottom
-  std::string id{};               // the optional image id after the header
+  std::string id{};             // the optional image id after the header
   Bytes data{};                 // pixel data exactly as stored (plain or RLE packets)
 };
 Bytes BuildTga(const TgaSpec& spec);

@@ -27,9 +27,12 @@ Bytes QuarterPicture() {
   Bytes rgb;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
-      if (y < 8) rgb.insert(rgb.end(), {255, 0, 0});
-      else if (x < 8) rgb.insert(rgb.end(), {0, 0, 255});
-      else rgb.insert(rgb.end(), {0, 255, 0});
+      if (y < 8)
+        rgb.insert(rgb.end(), {255, 0, 0});
+      else if (x < 8)
+        rgb.insert(rgb.end(), {0, 0, 255});
+      else
+        rgb.insert(rgb.end(), {0, 255, 0});
     }
   }
   return rgb;

@@ -75,7 +75,7 @@ TEST(ImagePng, EncodeRoundTripKeepsPixelsAndAlphaPresence) {
     source.frames.resize(1);
     for (std::uint8_t i = 0; i < 24; ++i) {
       source.frames[0].pixels.push_back(i % 4 == 3 ? (alpha ? static_cast<std::uint8_t>(i * 10) : 255)
-                                                    : static_cast<std::uint8_t>(i * 11));
+                                                   : static_cast<std::uint8_t>(i * 11));
     }
     auto png = EncodePng(source);
     ASSERT_TRUE(png) << png.error();

@@ -29,12 +29,13 @@ TEST(ImageTga, EveryOriginAndEncodingGivesTopRowFirst) {
   const TgaCase cases[] = {
       {"bottom-left origin", {.width = 2, .height = 2, .data = Join({kBlue, kWhite, kRed, kGreen})}},
       {"top-left origin", {.width = 2, .height = 2, .descriptor = 0x20, .data = Join({kRed, kGreen, kBlue, kWhite})}},
-      {"bottom-right origin", {.width = 2, .height = 2, .descriptor = 0x10, .data = Join({kWhite, kBlue, kGreen, kRed})}},
-      {"image id skipped", {.width = 2, .height = 2, .descriptor = 0x20, .id = "hello",
-                            .data = Join({kRed, kGreen, kBlue, kWhite})}},
+      {"bottom-right origin",
+       {.width = 2, .height = 2, .descriptor = 0x10, .data = Join({kWhite, kBlue, kGreen, kRed})}},
+      {"image id skipped",
+       {.width = 2, .height = 2, .descriptor = 0x20, .id = "hello", .data = Join({kRed, kGreen, kBlue, kWhite})}},
       // RLE with two raw packets of two pixels, rows stored bottom first.
-      {"RLE raw packets", {.imageType = 10, .width = 2, .height = 2,
-                                   .data = Join({{0x01}, kBlue, kWhite, {0x01}, kRed, kGreen})}},
+      {"RLE raw packets",
+       {.imageType = 10, .width = 2, .height = 2, .data = Join({{0x01}, kBlue, kWhite, {0x01}, kRed, kGreen})}},
   };
   for (const TgaCase& c : cases) {
     auto image = DecodeImage(test::BuildTga(c.spec));
@@ -51,7 +52,10 @@ TEST(ImageTga, EveryOriginAndEncodingGivesTopRowFirst) {
 
 TEST(ImageTga, RunPacketsMayCrossRows) {
   // 3 × 2, top-left origin: a run of 4 reds, then a raw packet of 2 (green, blue).
-  TgaSpec spec{.imageType = 10, .width = 3, .height = 2, .descriptor = 0x20,
+  TgaSpec spec{.imageType = 10,
+               .width = 3,
+               .height = 2,
+               .descriptor = 0x20,
                .data = Join({{0x83}, kRed, {0x01}, kGreen, kBlue})};
   auto image = DecodeImage(test::BuildTga(spec));
   ASSERT_TRUE(image) << image.error();
@@ -83,7 +87,11 @@ TEST(ImageTga, AlphaFollowsTheAttributeBits) {
 }
 
 TEST(ImageTga, GreyIsSpreadToAllChannels) {
-  TgaSpec grey{.imageType = 11, .width = 3, .height = 1, .depth = 8, .descriptor = 0x20,
+  TgaSpec grey{.imageType = 11,
+               .width = 3,
+               .height = 1,
+               .depth = 8,
+               .descriptor = 0x20,
                .data = {0x82, 0x40}};  // a run of three 0x40
   auto image = DecodeImage(test::BuildTga(grey));
   ASSERT_TRUE(image) << image.error();

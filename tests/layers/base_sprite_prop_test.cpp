@@ -52,8 +52,7 @@ TEST(SpriteProps, NextStripFrameWrapsAndSurvivesAnEmptyStrip) {
     std::uint32_t next;
   };
   const Case cases[] = {
-      {4, 0, 1}, {4, 2, 3}, {4, 3, 0},
-      {1, 0, 0}, {4, 9, 2}, {0, 0, 0},  // no frames: 0 instead of a division by zero
+      {4, 0, 1}, {4, 2, 3}, {4, 3, 0}, {1, 0, 0}, {4, 9, 2}, {0, 0, 0},  // no frames: 0 instead of a division by zero
       {0, 7, 0},
   };
   TestSpriteLayer layer;

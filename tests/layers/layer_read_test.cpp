@@ -121,8 +121,7 @@ TEST(LayerRead, SpriteLevelOfEveryVersion) {
 
   for (const SpriteVersionCase& c : cases) {
     SCOPED_TRACE(c.version);
-    const Bytes bytes =
-        test::WriteBytes([&](DS_IOF_W& w) { test::WriteSpriteLevelBytes(w, c.version, 2, data); });
+    const Bytes bytes = test::WriteBytes([&](DS_IOF_W& w) { test::WriteSpriteLevelBytes(w, c.version, 2, data); });
     test::TestSpriteLayer layer;
     const test::ReadOutcome outcome = test::ReadBytes(bytes, [&](DS_IOF_Virtual& s) { layer.ReadLevel(s); });
     EXPECT_FALSE(outcome.fault);

@@ -92,8 +92,7 @@ struct ReadOutcome {
   bool fault = false;
   std::uint64_t remaining = 0;
 };
-inline ReadOutcome ReadBytes(std::span<const std::uint8_t> bytes,
-                             const std::function<void(DS_IOF_Virtual&)>& read) {
+inline ReadOutcome ReadBytes(std::span<const std::uint8_t> bytes, const std::function<void(DS_IOF_Virtual&)>& read) {
   ResourceBuffer buffer(bytes);
   DS_IOF_ResourceReader reader(buffer);
   read(reader);

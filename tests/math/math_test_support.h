@@ -11,9 +11,7 @@
 
 namespace tl {
 
-inline void PrintTo(const Vector3& v, std::ostream* os) {
-  *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+inline void PrintTo(const Vector3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
 
 inline void PrintTo(const Vector4& v, std::ostream* os) {
   *os << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
@@ -36,14 +34,12 @@ inline bool Near(float actual, float expected, Tolerance tol) {
   return std::fabs(actual - expected) <= tol.relative * std::fabs(expected) + tol.absolute;
 }
 
-inline ::testing::AssertionResult MatrixNear(const Matrix& actual, const Matrix& expected,
-                                             Tolerance tol = {}) {
+inline ::testing::AssertionResult MatrixNear(const Matrix& actual, const Matrix& expected, Tolerance tol = {}) {
   std::ostringstream mismatches;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
       if (!Near(actual.m[i][j], expected.m[i][j], tol)) {
-        mismatches << " m[" << i << "][" << j << "] is " << actual.m[i][j] << ", expected "
-                   << expected.m[i][j] << ";";
+        mismatches << " m[" << i << "][" << j << "] is " << actual.m[i][j] << ", expected " << expected.m[i][j] << ";";
       }
     }
   }
@@ -55,23 +51,21 @@ inline ::testing::AssertionResult MatrixNear(const Matrix& actual, const Matrix&
   return ::testing::AssertionFailure() << mismatches.str() << " actual:" << whole.str();
 }
 
-inline ::testing::AssertionResult Vector3Near(const Vector3& actual, const Vector3& expected,
-                                              Tolerance tol = {}) {
+inline ::testing::AssertionResult Vector3Near(const Vector3& actual, const Vector3& expected, Tolerance tol = {}) {
   if (Near(actual.x, expected.x, tol) && Near(actual.y, expected.y, tol) && Near(actual.z, expected.z, tol)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << ::testing::PrintToString(actual) << " is not near " << ::testing::PrintToString(expected);
+  return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is not near "
+                                       << ::testing::PrintToString(expected);
 }
 
-inline ::testing::AssertionResult Vector4Near(const Vector4& actual, const Vector4& expected,
-                                              Tolerance tol = {}) {
+inline ::testing::AssertionResult Vector4Near(const Vector4& actual, const Vector4& expected, Tolerance tol = {}) {
   if (Near(actual.x, expected.x, tol) && Near(actual.y, expected.y, tol) && Near(actual.z, expected.z, tol) &&
       Near(actual.w, expected.w, tol)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << ::testing::PrintToString(actual) << " is not near " << ::testing::PrintToString(expected);
+  return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is not near "
+                                       << ::testing::PrintToString(expected);
 }
 
 }  // namespace tl

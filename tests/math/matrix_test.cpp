@@ -24,8 +24,7 @@ TEST(MathMatrixBuilders, MatchDocumentedLayouts) {
   };
   const Case cases[] = {
       {"Identity", MatrixIdentity(), Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
-      {"Translation", MatrixTranslation(2, -3, 4),
-       Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {2, -3, 4, 1}}}},
+      {"Translation", MatrixTranslation(2, -3, 4), Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {2, -3, 4, 1}}}},
       {"Scaling", MatrixScaling(2, 3, -1), Matrix{{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}}},
       {"RotationX", MatrixRotationX(kPi / 6),
        Matrix{{{1, 0, 0, 0}, {0, kCos30, kSin30, 0}, {0, -kSin30, kCos30, 0}, {0, 0, 0, 1}}}},
@@ -94,8 +93,7 @@ TEST(MathMatrixOrder, TransformingByProductEqualsTransformingInTurn) {
   const Vector4 p{1.5f, -2, 3, 1};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(
-        Vector4Near(Vec4Transform(p, c.a * c.b), Vec4Transform(Vec4Transform(p, c.a), c.b), {1e-5f, 1e-5f}));
+    EXPECT_TRUE(Vector4Near(Vec4Transform(p, c.a * c.b), Vec4Transform(Vec4Transform(p, c.a), c.b), {1e-5f, 1e-5f}));
   }
 }
 
@@ -125,8 +123,7 @@ TEST(MathMatrixInverse, ProductWithInverseIsIdentity) {
     Matrix m;
   };
   const Case cases[] = {
-      {"rotate, scale, translate",
-       MatrixRotationY(0.4f) * MatrixScaling(2, 0.5f, -3) * MatrixTranslation(7, -8, 9)},
+      {"rotate, scale, translate", MatrixRotationY(0.4f) * MatrixScaling(2, 0.5f, -3) * MatrixTranslation(7, -8, 9)},
       // The eye placement whose inverse is a view matrix.
       {"eye", MatrixRotationX(-kPi / 2) * MatrixTranslation(0, 250, 0)},
       {"look-at", MatrixLookAtLH({3, 4, -5}, {1, 0, 2}, {0, 1, 0})},

@@ -27,10 +27,8 @@ TEST(MathProjectionBuilders, MatchDocumentedLayouts) {
        Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}}}},
       // z = (1,0,1)/√2, x = up × z = (1,0,-1)/√2, y = (0,1,0), eye (2,1,0).
       {"LookAtLHOblique", MatrixLookAtLH({2, 1, 0}, {3, 1, 1}, {0, 1, 0}),
-       Matrix{{{kHalfRoot2, 0, kHalfRoot2, 0},
-               {0, 1, 0, 0},
-               {-kHalfRoot2, 0, kHalfRoot2, 0},
-               {-kRoot2, -1, -kRoot2, 1}}}},
+       Matrix{
+           {{kHalfRoot2, 0, kHalfRoot2, 0}, {0, 1, 0, 0}, {-kHalfRoot2, 0, kHalfRoot2, 0}, {-kRoot2, -1, -kRoot2, 1}}}},
       // y scale = cot(π/8) = 2.4142136, x scale = y scale ÷ (16/9) = 1.3579951,
       // zf/(zf-zn) = 3000/2999 = 1.0003334, -zn·zf/(zf-zn) = -1.0003334.
       {"PerspectiveFovLH", MatrixPerspectiveFovLH(kPi / 4, 16.0f / 9.0f, 1, 3000),
@@ -40,10 +38,7 @@ TEST(MathProjectionBuilders, MatchDocumentedLayouts) {
        Matrix{{{0.0015625f, 0, 0, 0}, {0, -0.0027777778f, 0, 0}, {0, 0, 0.0001f, 0}, {-1, 1, 0.5f, 1}}}},
       // f = 400, g = 300: 2/800, 2/600, 1/(-1-2000); row 3: 0, 0, -1/(-1-2000).
       {"OrthoOffCenterRHCentred", MatrixOrthoOffCenterRH(-400, 400, -300, 300, -1, 2000),
-       Matrix{{{0.0025f, 0, 0, 0},
-               {0, 0.0033333333f, 0, 0},
-               {0, 0, -0.00049975012f, 0},
-               {0, 0, 0.00049975012f, 1}}}},
+       Matrix{{{0.0025f, 0, 0, 0}, {0, 0.0033333333f, 0, 0}, {0, 0, -0.00049975012f, 0}, {0, 0, 0.00049975012f, 1}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

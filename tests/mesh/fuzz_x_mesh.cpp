@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const char* const kHeaders[] = {"xof 0303txt 0032", "xof 0303bin 0032", "xof 0303bin 0064",
-                                         "xof 0303tzip0032", "xof 0303bzip0032"};
+  static const char* const kHeaders[] = {"xof 0303txt 0032", "xof 0303bin 0032", "xof 0303bin 0064", "xof 0303tzip0032",
+                                         "xof 0303bzip0032"};
   std::vector<std::uint8_t> file;
   if (data[0] < 5) {
     file.assign(kHeaders[data[0]], kHeaders[data[0]] + 16);

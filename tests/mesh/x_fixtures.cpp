@@ -26,11 +26,12 @@ std::string PyramidMeshText() {
 }
 
 Bytes PyramidText() {
-  return ToBytes("xof 0303txt 0032\n"
-                 "// a square pyramid\n"
-                 "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
-                 " array Vector vertices[nVertices];\n [...]\n}\n" +
-                 PyramidMeshText());
+  return ToBytes(
+      "xof 0303txt 0032\n"
+      "// a square pyramid\n"
+      "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
+      " array Vector vertices[nVertices];\n [...]\n}\n" +
+      PyramidMeshText());
 }
 
 XBinaryWriter::XBinaryWriter() {
@@ -111,9 +112,9 @@ Bytes Compress(const Bytes& plainFile, std::size_t blockSize) {
     deflateEnd(&stream);
     const auto plainSize = static_cast<std::uint16_t>(size);
     const auto packedSize = static_cast<std::uint16_t>(packed.size() + 2);
-    out.insert(out.end(), {static_cast<std::uint8_t>(plainSize), static_cast<std::uint8_t>(plainSize >> 8),
-                           static_cast<std::uint8_t>(packedSize), static_cast<std::uint8_t>(packedSize >> 8),
-                           'C', 'K'});
+    out.insert(out.end(),
+               {static_cast<std::uint8_t>(plainSize), static_cast<std::uint8_t>(plainSize >> 8),
+                static_cast<std::uint8_t>(packedSize), static_cast<std::uint8_t>(packedSize >> 8), 'C', 'K'});
     out.insert(out.end(), packed.begin(), packed.end());
   }
   return out;

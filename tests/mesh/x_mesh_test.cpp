@@ -88,7 +88,8 @@ TEST(MeshXFileTest, FramesPlaceTheirMeshes) {
 }
 
 TEST(MeshXFileTest, TwoMeshesBecomeOne) {
-  const Bytes file = ToBytes("xof 0303txt 0032\n" + test::PyramidMeshText() + "Frame f {\n"
+  const Bytes file = ToBytes("xof 0303txt 0032\n" + test::PyramidMeshText() +
+                             "Frame f {\n"
                              "  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,-2,0,1;; }\n" +
                              test::PyramidMeshText() + "}\n");
   const auto mesh = LoadXMesh(file);
@@ -140,22 +141,27 @@ TEST(MeshXFileTest, BadFilesAreRefusedWithAReason) {
       {"a position that is not a number", ToBytes(header + "Mesh { 3; 0;zero;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n")},
       {"an infinite position", ToBytes(header + "Mesh { 3; 0;1e999;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n")},
       {"a mesh cut short", ToBytes(header + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n")},
-      {"frames nested too deep", ToBytes(header + std::string(200 * 10, ' ').replace(0, 0, [] {
-                                           std::string s;
-                                           for (int i = 0; i < 200; ++i) s += "Frame {";
-                                           return s;
-                                         }()))},
-      {"compressed, announcing 4 GB", [] {
+      {"frames nested too deep", ToBytes(header + std::string(200 * 10, ' ')
+                                                      .replace(0, 0,
+                                                               [] {
+                                                                 std::string s;
+                                                                 for (int i = 0; i < 200; ++i) s += "Frame {";
+                                                                 return s;
+                                                               }()))},
+      {"compressed, announcing 4 GB",
+       [] {
          Bytes file = test::Compress(test::PyramidText());
          file[16] = file[17] = file[18] = file[19] = 0xFF;
          return file;
        }()},
-      {"compressed, block signature lost", [] {
+      {"compressed, block signature lost",
+       [] {
          Bytes file = test::Compress(test::PyramidText());
          file[24] = 'X';
          return file;
        }()},
-      {"compressed, data damaged", [] {
+      {"compressed, data damaged",
+       [] {
          Bytes file = test::Compress(test::PyramidText());
          for (std::size_t i = 26; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(file[i] ^ 0x5A);
          return file;

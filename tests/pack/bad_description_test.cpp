@@ -26,44 +26,57 @@ std::string Slide(const std::string& scene, const std::string& layer = "") {
 }
 
 const BadCase kBadCases[] = {
-    {"wrong type", Slide(R"(, "camera": {"zoom": "big"})"),
-     {"slides[0].scene.camera.zoom", "wrong type", "a string"}},
-    {"negative unsigned", R"({"slides": [{"fadeInSeconds": -1}]})",
+    {"wrong type", Slide(R"(, "camera": {"zoom": "big"})"), {"slides[0].scene.camera.zoom", "wrong type", "a string"}},
+    {"negative unsigned",
+     R"({"slides": [{"fadeInSeconds": -1}]})",
      {"slides[0].fadeInSeconds", "number out of range", "-1"}},
-    {"unsigned too large", Slide("", R"(, "count": 4294967296)"),
+    {"unsigned too large",
+     Slide("", R"(, "count": 4294967296)"),
      {"slides[0].visualLayers[0].count", "number out of range"}},
-    {"fraction of a whole number", Slide("", R"(, "size": 2.5)"),
+    {"fraction of a whole number",
+     Slide("", R"(, "size": 2.5)"),
      {"slides[0].visualLayers[0].size", "wrong type", "whole number"}},
-    {"float too large", Slide("", R"(, "fadeMin": 1e300)"),
+    {"float too large",
+     Slide("", R"(, "fadeMin": 1e300)"),
      {"slides[0].visualLayers[0].fadeMin", "out of range", "32-bit float"}},
-    {"unknown field", R"({"slides": [{}, {"scene": {"class": "DS_2D_Light", "camera": {"zom": 3}}}]})",
+    {"unknown field",
+     R"({"slides": [{}, {"scene": {"class": "DS_2D_Light", "camera": {"zom": 3}}}]})",
      {"slides[1].scene.camera.zom", "unknown field name", "zoom"}},
     {"unknown top-level field", R"({"slides": [{}], "slide": []})", {": slide:", "unknown field name"}},
-    {"missing media file", Slide(R"(, "pictureLink": {"file": "pictures/missing.png"})"),
+    {"missing media file",
+     Slide(R"(, "pictureLink": {"file": "pictures/missing.png"})"),
      {"slides[0].scene.pictureLink.file", "missing media file", "pictures/missing.png"}},
-    {"not a picture", Slide(R"(, "pictureLink": {"file": "notes.txt"})"),
+    {"not a picture",
+     Slide(R"(, "pictureLink": {"file": "notes.txt"})"),
      {"slides[0].scene.pictureLink.file", "not a picture"}},
-    {"missing audio file", R"({"slides": [{}], "audioFiles": [{"file": "music/none.ogg"}]})",
+    {"missing audio file",
+     R"({"slides": [{}], "audioFiles": [{"file": "music/none.ogg"}]})",
      {"audioFiles[0].file", "missing media file"}},
-    {"file and path at once", Slide(R"(, "pictureLink": {"file": "notes.txt", "stamp": 3})"),
+    {"file and path at once",
+     Slide(R"(, "pictureLink": {"file": "notes.txt", "stamp": 3})"),
      {"slides[0].scene.pictureLink", "either"}},
-    {"unknown scene class", R"({"slides": [{"scene": {"class": "DS_3D_Light"}}]})",
+    {"unknown scene class",
+     R"({"slides": [{"scene": {"class": "DS_3D_Light"}}]})",
      {"slides[0].scene.class", "unknown class \"DS_3D_Light\"", "DS_2D_Light"}},
-    {"layer without class", R"({"slides": [{"visualLayers": [{"name": "x"}]}]})",
+    {"layer without class",
+     R"({"slides": [{"visualLayers": [{"name": "x"}]}]})",
      {"slides[0].visualLayers[0].class", "missing field"}},
     {"no slide", R"({"slides": []})", {": slides:", "at least one slide"}},
     {"not JSON", R"({"slides": [}])", {"not valid JSON", "line 1"}},
     {"name given twice", R"({"slides": [{"name": "a", "name": "b"}]})", {"\"name\"", "given twice"}},
     {"list expected", R"({"slides": {}})", {": slides:", "expected a list"}},
     {"zero character", R"({"slides": [{"name": "a\u0000b"}]})", {"slides[0].name", "U+0000"}},
-    {"bad GUID", R"({"slides": [{}], "resources": {"guidPictures": [{"guid": "{123}"}]}})",
+    {"bad GUID",
+     R"({"slides": [{}], "resources": {"guidPictures": [{"guid": "{123}"}]}})",
      {"resources.guidPictures[0].guid", "not a GUID"}},
-    {"table the version lacks", R"({"slides": [{}], "resources": {"version": 1,
+    {"table the version lacks",
+     R"({"slides": [{}], "resources": {"version": 1,
        "otherFiles": [{"link": {"path": "a.dll", "stamp": 1}}]}})",
      {"resources.otherFiles", "version 1"}},
     // The archive's string form cannot store an empty path over the scene's
     // non-empty default: it would read back as the default.
-    {"value the archive cannot carry", Slide(R"(, "pictureLink": {"path": "", "stamp": 2})"),
+    {"value the archive cannot carry",
+     Slide(R"(, "pictureLink": {"path": "", "stamp": 2})"),
      {"slides[0].scene.pictureLink.path", "cannot carry", "\"shelfpack.dll\""}},
 };
 
@@ -71,9 +84,7 @@ void PrintTo(const BadCase& c, std::ostream* out) { *out << c.what; }
 
 class BadDescriptionTest : public ::testing::TestWithParam<BadCase> {
  protected:
-  void SetUp() override {
-    WriteText(folder / "notes.txt", "not a picture");
-  }
+  void SetUp() override { WriteText(folder / "notes.txt", "not a picture"); }
   TempFolder folder;
 };
 
@@ -111,8 +122,8 @@ TEST(BadDescriptionFileTest, AFailedPackKeepsTheOldOutputAndEveryProblemIsListed
     "camera": {"motion": 1.5}}}], "audioFiles": [{"label": 5}]})");
   std::ostringstream err;
   EXPECT_EQ(pack::RunPack(folder / "bad.json", folder / "old.dds", err), 1);
-  EXPECT_EQ(ReadFile(folder / "old.dds"), (Bytes{'t', 'h', 'e', ' ', 'p', 'r', 'e', 'v', 'i', 'o', 'u', 's', ' ',
-                                                 'a', 'r', 'c', 'h', 'i', 'v', 'e'}));
+  EXPECT_EQ(ReadFile(folder / "old.dds"), (Bytes{'t', 'h', 'e', ' ', 'p', 'r', 'e', 'v', 'i', 'o',
+                                                 'u', 's', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'}));
   const std::string errors = err.str();
   EXPECT_NE(errors.find("slides[0].showSeconds"), std::string::npos) << errors;
   EXPECT_NE(errors.find("slides[0].scene.camera.motion"), std::string::npos) << errors;
@@ -124,10 +135,15 @@ TEST(BadDescriptionFileTest, AFailedPackKeepsTheOldOutputAndEveryProblemIsListed
 }
 
 TEST(CommandLineTest, WrongCommandLinesShowTheUsage) {
-  const std::vector<std::vector<std::string_view>> wrong = {
-      {}, {"pack", "a.json"}, {"pack", "a.json", "-o"}, {"dump", "a.dds"}, {"attach", "a.dds"},
-      {"pack", "a.json", "-o", "x", "-o", "y"}, {"unpack", "a", "b"}, {"dump", "a", "b", "--saver", "s"},
-      {"pack", "a.json", "-o", "x", "--verbose"}};
+  const std::vector<std::vector<std::string_view>> wrong = {{},
+                                                            {"pack", "a.json"},
+                                                            {"pack", "a.json", "-o"},
+                                                            {"dump", "a.dds"},
+                                                            {"attach", "a.dds"},
+                                                            {"pack", "a.json", "-o", "x", "-o", "y"},
+                                                            {"unpack", "a", "b"},
+                                                            {"dump", "a", "b", "--saver", "s"},
+                                                            {"pack", "a.json", "-o", "x", "--verbose"}};
   for (const auto& args : wrong) {
     std::ostringstream err;
     EXPECT_EQ(pack::RunCommandLine(args, err), 2);

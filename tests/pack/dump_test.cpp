@@ -42,7 +42,8 @@ Json FullDescription(std::uint32_t version) {
             {"name", "Birds"},
             {"volume", 70},
             // Version 1 of the store has no other files to embed a sound in.
-            {"waveFile", version >= 2 ? Json{{"file", "sounds/birds.wav"}} : Json{{"path", "C:\\b.wav"}, {"stamp", 3}}}}}}},
+            {"waveFile",
+             version >= 2 ? Json{{"file", "sounds/birds.wav"}} : Json{{"path", "C:\\b.wav"}, {"stamp", 3}}}}}}},
         {{"scene", {{"class", "DS_2D_Light"}}}}}},
       {"audioFiles", {{{"label", "Theme"}, {"file", "music/theme.ogg"}}, {{"file", {{"name", "C:\\empty.wav"}}}}}},
   };
@@ -56,8 +57,9 @@ Json FullDescription(std::uint32_t version) {
       {"durations", {{{"link", flameLink}, {"seconds", {0.18, 0.1, 2.0}}}}},
   };
   if (version >= 2) {
-    resources["otherFiles"] = {{{"link", {{"path", "shelfpack.dll"}, {"stamp", 68}}},
-                                {"records", {{{"resourceId", 68}, {"moduleName", "shelfpack.dll"}, {"file", "mesh.x"}}}}}};
+    resources["otherFiles"] = {
+        {{"link", {{"path", "shelfpack.dll"}, {"stamp", 68}}},
+         {"records", {{{"resourceId", 68}, {"moduleName", "shelfpack.dll"}, {"file", "mesh.x"}}}}}};
   }
   if (version >= 3) {
     resources["guidPictures"] = {{{"guid", "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"},
@@ -127,8 +129,11 @@ TEST_F(DumpTest, EveryLayerClassComesBackByteForByte) {
       {{"class", "DS_DischargeConstructor"}, {"stripFrames", 4}, {"stripEnabled", true}},
   };
   const Json description = {
-      {"slides", {{{"scene", {{"class", "DS_2D_Light"}, {"camera", {{"zoom", 140}}}}}, {"visualLayers", layers},
-                   {"soundLayers", {{{"class", "DS_WAV_Constructor"}, {"volume", 40}, {"waveFile", {{"file", "sounds/birds.wav"}}}}}}}}},
+      {"slides",
+       {{{"scene", {{"class", "DS_2D_Light"}, {"camera", {{"zoom", 140}}}}},
+         {"visualLayers", layers},
+         {"soundLayers",
+          {{{"class", "DS_WAV_Constructor"}, {"volume", 40}, {"waveFile", {{"file", "sounds/birds.wav"}}}}}}}}},
       {"audioFiles", Json::array()}};
   WriteText(folder / "media" / "every.json", description.dump(2));
   const Bytes archive = Pack(folder / "media" / "every.json");
@@ -150,7 +155,8 @@ TEST_F(DumpTest, TheDumpNamesTheTablesExactlyWithExplicitLinks) {
   EXPECT_EQ(resources["version"], 3);
   ASSERT_EQ(resources["pictures"].size(), 3u) << "two given, one made for the sprite's file";
   EXPECT_EQ(resources["pictures"][0]["records"].size(), 3u);
-  EXPECT_EQ(resources["pictures"][1]["records"][0], (Json{{"resourceId", 5}, {"moduleName", "shelfpack.dll"}, {"name", ""}}))
+  EXPECT_EQ(resources["pictures"][1]["records"][0],
+            (Json{{"resourceId", 5}, {"moduleName", "shelfpack.dll"}, {"name", ""}}))
       << "a record without bytes names no file";
   EXPECT_EQ(resources["durations"][0]["seconds"], (Json{0.18, 0.1, 2.0}));
   ASSERT_EQ(resources["otherFiles"].size(), 2u) << "one given, one made for the sound's file";
@@ -197,8 +203,9 @@ TEST_F(DumpTest, StoredNamesNeverPlaceAFileOutsideTheFolder) {
   auto slide = std::make_shared<DS_SlideContainer>();
   slide->scene = std::make_shared<DS_2D_Light>();
   project.show->slides.push_back(slide);
-  const std::vector<ds_string> hostile = {u"../x", u"/etc/x", u"a\\..\\..\\b", u"..", u".", u"", u"../../",
-                                          u"C:\\Windows\\evil.dll", u"x/../../../y", u"\u00e9\n\t.png"};
+  const std::vector<ds_string> hostile = {
+      u"../x", u"/etc/x", u"a\\..\\..\\b",          u"..",           u".",
+      u"",     u"../../", u"C:\\Windows\\evil.dll", u"x/../../../y", u"\u00e9\n\t.png"};
   StoredTables::LinkRecords entry{{u"hostile.gif", 1}, {}};
   for (const ds_string& name : hostile) {
     EmbeddedFile record;

@@ -145,7 +145,7 @@ TEST(ParamsBinding, ParameterDestroyedBeforeItsHolderIsNotTouched) {
   param.reset();  // the bindings forget it; the holder destroys them later
   EXPECT_EQ(value.Param(), nullptr);
   EXPECT_EQ(change.Param(), nullptr);
-  value.Update(nullptr);  // a detached binding has no value to deliver
+  value.Update(nullptr);      // a detached binding has no value to deliver
   EXPECT_EQ(owner.calls, 1);  // only BindValue's first delivery
 }
 
@@ -254,8 +254,7 @@ TEST_F(ParamsUndo, UndoAndRedoWalkTheHistoryAndTellTheControls) {
   EXPECT_EQ(param.Value(), 0);
   param.UndoControl().Undo();  // past the oldest entry: nothing happens
   EXPECT_EQ(param.Value(), 0);
-  EXPECT_EQ(control.senders,
-            (std::vector<MediaControl*>{&param.UndoControl(), &param.UndoControl()}));
+  EXPECT_EQ(control.senders, (std::vector<MediaControl*>{&param.UndoControl(), &param.UndoControl()}));
 
   param.UndoControl().Redo();
   EXPECT_EQ(param.Value(), 1);

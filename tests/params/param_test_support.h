@@ -21,8 +21,7 @@ inline std::vector<std::uint8_t> WriteArchive(const std::function<void(DS_IOF_Vi
   return sink.Take();
 }
 
-inline void ReadArchive(const std::vector<std::uint8_t>& bytes,
-                        const std::function<void(DS_IOF_Virtual&)>& read) {
+inline void ReadArchive(const std::vector<std::uint8_t>& bytes, const std::function<void(DS_IOF_Virtual&)>& read) {
   ResourceBuffer buffer(bytes);
   DS_IOF_R<ResourceBuffer> reader(buffer);
   read(reader);

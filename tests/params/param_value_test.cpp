@@ -125,8 +125,8 @@ TEST(ParamsValue, UnsignedLongKindsUseTheULongOperations) {
   wide.Write(stream);
   color.ReadRaw(stream);
   color.Write(stream);
-  EXPECT_EQ(stream.log, (std::vector<std::string>{"ReadUInt", "WriteUInt", "ReadULong", "WriteULong",
-                                                  "ReadULong", "WriteULong"}));
+  EXPECT_EQ(stream.log,
+            (std::vector<std::string>{"ReadUInt", "WriteUInt", "ReadULong", "WriteULong", "ReadULong", "WriteULong"}));
 }
 
 TEST(ParamsValue, RawReadTellsNoControlAndReadAndSetTellsThemOnce) {
@@ -198,9 +198,8 @@ TEST(ParamsRectangle, WriteMirrorsBothReadForms) {
   MediaRectangle target;
   CountingControl bottomControl(target.bottom);
   ReadArchive(bytes, [&](DS_IOF_Virtual& in) { target.ReadAndSet(in); });
-  const std::vector<std::int32_t> read = {target.left.Value(),   target.right.Value(),
-                                          target.top.Value(),    target.bottom.Value(),
-                                          target.extraX.Value(), target.extraY.Value()};
+  const std::vector<std::int32_t> read = {target.left.Value(),   target.right.Value(),  target.top.Value(),
+                                          target.bottom.Value(), target.extraX.Value(), target.extraY.Value()};
   EXPECT_EQ(read, (std::vector<std::int32_t>{-10, 20, -30, 40, -50, 60}));
   EXPECT_EQ(bottomControl.Calls(), 1u);
 }

@@ -33,17 +33,17 @@ TEST(ParamsScaled, ByteIsTheLowByteOfTheTruncatedSinglePrecisionResult) {
   const ByteCase cases[] = {
       {2.55f, 0.0f, 100, 255},  // 2.55f × 100 rounds to 255.0f in float (254.99... in double)
       {2.55f, 0.0f, 0, 0},
-      {1.0f, 0.0f, 300, 44},                // 300 mod 256
-      {1.0f, 0.9f, 255, 255},               // 255.9 truncates to 255
-      {1.0f, 0.0f, 256, 0},                 // only the low 8 bits are kept
-      {1.0f, -1.5f, 0, 255},                // -1.5 truncates to -1 = 0x...FF
-      {-2.55f, 255.0f, 0, 255},             // a layer's alpha from transparency 0
-      {-2.55f, 255.0f, 100, 0},             // ... and from transparency 100
-      {1.0f, 0.0f, 16777471, 0},            // 2^24 + 255 rounds to 2^24 + 256 as a float
-      {1.0f, 0.0f, 0xFFFFFFFFu, 0},         // 4294967296.0f: unsigned, not -1
-      {1.0f, 0.0f, 2147483649u, 0},         // rounds to 2^31, beyond the int range
-      {-1.0f, 0.0f, 0xFFFFFFFFu, 0},        // -2^32
-      {1e30f, 0.0f, 0xFFFFFFFFu, 0},        // overflows to infinity
+      {1.0f, 0.0f, 300, 44},          // 300 mod 256
+      {1.0f, 0.9f, 255, 255},         // 255.9 truncates to 255
+      {1.0f, 0.0f, 256, 0},           // only the low 8 bits are kept
+      {1.0f, -1.5f, 0, 255},          // -1.5 truncates to -1 = 0x...FF
+      {-2.55f, 255.0f, 0, 255},       // a layer's alpha from transparency 0
+      {-2.55f, 255.0f, 100, 0},       // ... and from transparency 100
+      {1.0f, 0.0f, 16777471, 0},      // 2^24 + 255 rounds to 2^24 + 256 as a float
+      {1.0f, 0.0f, 0xFFFFFFFFu, 0},   // 4294967296.0f: unsigned, not -1
+      {1.0f, 0.0f, 2147483649u, 0},   // rounds to 2^31, beyond the int range
+      {-1.0f, 0.0f, 0xFFFFFFFFu, 0},  // -2^32
+      {1e30f, 0.0f, 0xFFFFFFFFu, 0},  // overflows to infinity
       {1.0f, -inf, 5, 0},
       {std::nanf(""), 0.0f, 5, 0},
   };
@@ -51,8 +51,7 @@ TEST(ParamsScaled, ByteIsTheLowByteOfTheTruncatedSinglePrecisionResult) {
     UINTSclaleTo<std::uint8_t> param;
     param.SetScaleAndOffset(c.scale, c.offset);
     param.SetValue(c.value);
-    EXPECT_EQ(param.Derived(), c.expected)
-        << "scale " << c.scale << " offset " << c.offset << " value " << c.value;
+    EXPECT_EQ(param.Derived(), c.expected) << "scale " << c.scale << " offset " << c.offset << " value " << c.value;
   }
 }
 

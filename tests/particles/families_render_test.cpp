@@ -113,7 +113,8 @@ Argb Sign(std::uint32_t x, std::uint32_t y) {
 
 // A flower: a red head on a green stem.
 Argb Flower(std::uint32_t x, std::uint32_t y) {
-  if (std::hypot(F(x) - 7.5f, F(y) - 6.5f) <= 6.0f) return std::hypot(F(x) - 7.5f, F(y) - 6.5f) < 2.0f ? 0xFFFFD020 : 0xFFE02040;
+  if (std::hypot(F(x) - 7.5f, F(y) - 6.5f) <= 6.0f)
+    return std::hypot(F(x) - 7.5f, F(y) - 6.5f) < 2.0f ? 0xFFFFD020 : 0xFFE02040;
   return (x == 7 || x == 8) && y > 10 ? 0xFF30A040 : 0;
 }
 
@@ -182,7 +183,6 @@ class FamiliesRenderTest : public ParticleDeviceTest {
 };
 
 bool Differs(Argb a, Argb b) { return !Near(a, b, 1); }
-
 
 struct FamilyPicture {
   const char* name;

@@ -184,12 +184,10 @@ const Family kFamilies[] = {
        layer->viewY1 = 0.95f;
        return layer;
      }},
-    {"static_sprites", Fading::kNone,
-     [] { return Placed<DS_StatObjConstructor>([](DS_StatObjConstructor&) {}); }, false},
+    {"static_sprites", Fading::kNone, [] { return Placed<DS_StatObjConstructor>([](DS_StatObjConstructor&) {}); },
+     false},
     {"flowers", Fading::kNone,
-     [] {
-       return Placed<DS_FlowerConstructor>([](DS_FlowerConstructor& flower) { flower.swayAmplitude = 10.0f; });
-     },
+     [] { return Placed<DS_FlowerConstructor>([](DS_FlowerConstructor& flower) { flower.swayAmplitude = 10.0f; }); },
      false},
     {"discharges", Fading::kNone,
      [] {
@@ -226,8 +224,8 @@ TEST_P(ParticleFamilies, HundredsOfFramesStayFiniteAndNearTheArea) {
   const ViewArea area = layer.View();
   ASSERT_EQ(object->particles.size(), 150u);
   for (const ParticleRecord& p : object->particles) {
-    const float values[] = {p.posX, p.posY, p.halfWidth, p.halfHeight, p.fade, p.velX, p.velY, p.velZ,
-                            p.familyA, p.familyB, p.axisU.x, p.axisU.y, p.axisV.x, p.axisV.y};
+    const float values[] = {p.posX, p.posY,    p.halfWidth, p.halfHeight, p.fade,    p.velX,    p.velY,
+                            p.velZ, p.familyA, p.familyB,   p.axisU.x,    p.axisU.y, p.axisV.x, p.axisV.y};
     for (const float value : values) ASSERT_TRUE(std::isfinite(value));
     // Within a sprite's reach (and one frame of flow) of the area.
     const float reach = 2.0f * (std::fabs(p.halfWidth) + std::fabs(p.halfHeight)) + 2000.0f / 30.0f + 2.0f;

@@ -195,8 +195,8 @@ TEST(Bird, SlowBirdsAreSpedUp) {
     float velY;  // afterwards: |v| < 35 becomes v × 3 ÷ 7 + 35
   };
   const SpeedCase cases[] = {
-      {0.0f, 35.0f}, {14.0f, 41.0f}, {-14.0f, 29.0f}, {-34.9f, 20.0429f}, {34.9f, 49.9571f},
-      {-35.0f, -35.0f}, {40.0f, 40.0f}, {-50.0f, -50.0f},
+      {0.0f, 35.0f},     {14.0f, 41.0f},   {-14.0f, 29.0f}, {-34.9f, 20.0429f},
+      {34.9f, 49.9571f}, {-35.0f, -35.0f}, {40.0f, 40.0f},  {-50.0f, -50.0f},
   };
   for (const SpeedCase& c : cases) {
     SCOPED_TRACE(c.vy);

@@ -46,8 +46,11 @@ TEST(Flow, DirectionIsCountedCounterClockwiseOnTheScreen) {
     float flowX, flowY, crossX, crossY;
   };
   const DirectionCase cases[] = {
-      {0, 100, 0, 0, 1},     {90, 0, -100, 1, 0},   {180, -100, 0, 0, -1},
-      {270, 0, 100, -1, 0},  {45, 70.71f, -70.71f, 0.7071f, 0.7071f},
+      {0, 100, 0, 0, 1},
+      {90, 0, -100, 1, 0},
+      {180, -100, 0, 0, -1},
+      {270, 0, 100, -1, 0},
+      {45, 70.71f, -70.71f, 0.7071f, 0.7071f},
   };
   for (const DirectionCase& c : cases) {
     SCOPED_TRACE(c.direction);

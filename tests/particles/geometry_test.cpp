@@ -62,7 +62,13 @@ struct PlacementCase {
 TEST_F(SpriteGeometryTest, FourVerticesAroundTheCentreAlongTheAxes) {
   const PlacementCase cases[] = {
       {"upright", 50, 40, 10, 5, {1, 0, 0}, {0, 1, 0}, {{40, 45}, {40, 35}, {60, 45}, {60, 35}}},
-      {"a negative half width mirrors it", 50, 40, -10, 5, {1, 0, 0}, {0, 1, 0},
+      {"a negative half width mirrors it",
+       50,
+       40,
+       -10,
+       5,
+       {1, 0, 0},
+       {0, 1, 0},
        {{60, 45}, {60, 35}, {40, 45}, {40, 35}}},
       {"turned a quarter", 50, 40, 10, 5, {0, 1, 0}, {-1, 0, 0}, {{45, 30}, {55, 30}, {45, 50}, {55, 50}}},
   };
@@ -314,10 +320,18 @@ TEST(AnimatedPicture, FramesStepAfterTheirDurationsAndStayInTheList) {
     std::vector<bool> changed;
   };
   const FrameCase cases[] = {
-      {"durations switch strictly after", 3, {0.5f, 0.25f, 1.0f}, {0.5f, 0.6f, 0.8f, 0.9f, 2.0f}, {0, 1, 1, 2, 0},
+      {"durations switch strictly after",
+       3,
+       {0.5f, 0.25f, 1.0f},
+       {0.5f, 0.6f, 0.8f, 0.9f, 2.0f},
+       {0, 1, 1, 2, 0},
        {false, true, false, true, true}},
       {"one frame and no durations never changes", 1, {}, {1.0f, 5.0f}, {0, 0}, {false, false}},
-      {"more durations than frames", 2, {0.1f, 0.1f, 0.1f, 0.1f}, {0.2f, 0.4f, 0.6f, 0.8f}, {1, 0, 1, 0},
+      {"more durations than frames",
+       2,
+       {0.1f, 0.1f, 0.1f, 0.1f},
+       {0.2f, 0.4f, 0.6f, 0.8f},
+       {1, 0, 1, 0},
        {true, true, true, true}},
       {"durations without frames", 0, {0.1f, 0.1f}, {0.2f, 0.4f}, {0, 0}, {false, false}},
   };

@@ -91,7 +91,7 @@ TEST(Lightning, AStrikeFlashesUpAndDiesAwayWithinASixthOfAUnit) {
   p.sizeFactor = 1.0f;
   float time = 0.0f;
   for (int frame = 0; frame < 6; ++frame) lightning.AdvanceClock(time += 0.2f);  // scaled time 1.2
-  ResetRandForTests();  // 41: odd, a strike
+  ResetRandForTests();                                                           // 41: odd, a strike
   lightning.MoveParticle(p);
   EXPECT_EQ(p.fade, 1.0f);
   EXPECT_EQ(p.markTime, lightning.scaledTime);

@@ -79,7 +79,8 @@ class ParticleRenderTest : public ParticleDeviceTest {
         {kSquare, {PngOf(8, 8, solid(0xFFFFFFFF))}, {}},
         {kRed, {PngOf(8, 8, solid(0xFFFF0000))}, {}},
         {kStreak, {PngOf(4, 32, Streak)}, {}},
-        {kMote, {PngOf(16, 16, [](std::uint32_t x, std::uint32_t y) { return (Dot(x, y) & 0xFF000000) | 0xF0E0A0; })},
+        {kMote,
+         {PngOf(16, 16, [](std::uint32_t x, std::uint32_t y) { return (Dot(x, y) & 0xFF000000) | 0xF0E0A0; })},
          {}},
     }));
     // Prepared and activated as the slide show does, without camera motion.
@@ -134,7 +135,6 @@ class ParticleRenderTest : public ParticleDeviceTest {
 };
 
 bool Differs(Argb a, Argb b) { return !Near(a, b, 1); }
-
 
 int ChangedPixels(const Picture& plain, const Picture& frame) {
   int changed = 0;
@@ -200,7 +200,9 @@ TEST_F(ParticleRenderTest, BlendingFollowsTheLayersBlendModeAndOverlay) {
                                  std::min(1.0f, b.b + kSprite.b * kAlpha), 1});
        }},
       {"an overlay in normal blending: its own colour over the sprite", 0, true,
-       [](gpu::test::Rgba b) { return gpu::test::Pack(Over({1, 0, 0, 1}, Over(kSprite, b))); }},
+       [](gpu::test::Rgba b) {
+         return gpu::test::Pack(Over({1, 0, 0, 1}, Over(kSprite, b)));
+       }},
       {"an overlay keeps the sprite itself normal; mode 1 adds the overlay", 1, true,
        [](gpu::test::Rgba b) {
          const gpu::test::Rgba under = Over(kSprite, b);

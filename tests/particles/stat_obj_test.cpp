@@ -25,7 +25,7 @@
 namespace tl::test {
 namespace {
 
-const FileLinkKey kWide{u"wide.png", 1};   // 16 × 8: half as high as wide
+const FileLinkKey kWide{u"wide.png", 1};    // 16 × 8: half as high as wide
 const FileLinkKey kBlink{u"blink.png", 2};  // three frames, 0.085 s each
 
 // A static sprite of the wide picture, 101 × 50.5 pixels, centred at (200, 100)
@@ -126,7 +126,7 @@ TEST(StaticSprite, ViewQuadAndHitTestAreThoseOfItsBox) {
     float x, y;
     bool hit;
   };
-  const HitCase hits[] = {{30, 30, true},  {10, 20, true},  {60, 40, true},    {9.9f, 30, false},
+  const HitCase hits[] = {{30, 30, true},     {10, 20, true},     {60, 40, true},    {9.9f, 30, false},
                           {60.1f, 30, false}, {30, 19.9f, false}, {30, 40.1f, false}};
   for (const HitCase& h : hits) EXPECT_EQ(layer.HitTest(h.x, h.y), h.hit) << h.x << ", " << h.y;
 }

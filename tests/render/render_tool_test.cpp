@@ -23,8 +23,7 @@ struct ToolRun {
 };
 
 ToolRun Render(const std::string& arguments) {
-  const std::string command =
-      std::string(TL_RENDER_TOOL) + " --saver " + TL_SAVER + " " + arguments + " 2>&1";
+  const std::string command = std::string(TL_RENDER_TOOL) + " --saver " + TL_SAVER + " " + arguments + " 2>&1";
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;

@@ -84,13 +84,15 @@ TEST_F(ResourcePackExecutableTest, AProgramReadsTheResourcesAttachedToItsCopy) {
 TEST_F(ResourcePackExecutableTest, AttachingAgainMergesWithTheResourcesAlreadyThere) {
   const fs::path first = temp.Path() / "first";
   const fs::path second = temp.Path() / "second";
-  ASSERT_EQ(Attach(TL_RESOURCES_PROBE, first, Manifest("a", "DDS 107 project.dds\nRT_STRING 1000 \"Old\"\n")).status, 0);
-  const CommandRun attached = Attach(first, second, Manifest("b", "RT_STRING 1000 \"New\"\nRT_STRING 2100 \"x \\\"y\\\"\"\n"));
+  ASSERT_EQ(Attach(TL_RESOURCES_PROBE, first, Manifest("a", "DDS 107 project.dds\nRT_STRING 1000 \"Old\"\n")).status,
+            0);
+  const CommandRun attached =
+      Attach(first, second, Manifest("b", "RT_STRING 1000 \"New\"\nRT_STRING 2100 \"x \\\"y\\\"\"\n"));
   ASSERT_EQ(attached.status, 0) << attached.output;
 
   const CommandRun run = RunCommand({second.string()});
-  EXPECT_EQ(run.output, "DDS 107 " + std::to_string(projectSize) +
-                            "\nRT_STRING 1000 3 New\nRT_STRING 2100 5 x \"y\"\n");
+  EXPECT_EQ(run.output,
+            "DDS 107 " + std::to_string(projectSize) + "\nRT_STRING 1000 3 New\nRT_STRING 2100 5 x \"y\"\n");
 
   // The program part stays as built: one pack at the end, not a stack of them.
   const auto built = MappedFile::Open(TL_RESOURCES_PROBE);

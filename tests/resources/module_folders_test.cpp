@@ -90,8 +90,7 @@ TEST_F(ResourcePackSearchTest, TheFirstFolderWinsAndCaseIsForgiven) {
 TEST(ResourcePackModuleTest, TheBuildTreeHoldsTheStockModule) {
   const auto folders = DefaultModuleFolders();
   ASSERT_GE(folders.size(), 3u);
-  EXPECT_EQ(folders.front(), fs::read_symlink("/proc/self/exe").parent_path())
-      << "the executable's folder comes first";
+  EXPECT_EQ(folders.front(), fs::read_symlink("/proc/self/exe").parent_path()) << "the executable's folder comes first";
   const auto found = LocateModule("C:\\Program Files\\Tessaloom\\shelfpack.dll", folders);
   ASSERT_TRUE(found) << "build the tl_stock_resources target";
   const auto module = ResourceModule::OpenPack(*found);

@@ -98,8 +98,7 @@ std::uint32_t Get32(const Bytes& bytes, std::size_t offset) {
 
 // Entry i's fields, at their offsets in the directory.
 constexpr std::size_t Entry(std::size_t i) { return format::kHeaderSize + i * format::kEntrySize; }
-constexpr std::size_t kTypeNumber = 0, kNameOffset = 4, kNameSize = 8, kId = 12, kDataOffset = 16,
-                      kDataSize = 24;
+constexpr std::size_t kTypeNumber = 0, kNameOffset = 4, kNameSize = 8, kId = 12, kDataOffset = 16, kDataSize = 24;
 
 struct DamageCase {
   const char* what;
@@ -112,7 +111,8 @@ TEST(ResourcePackTest, DamagedPacksAreRefused) {
       {"wrong magic", [](Bytes& b) { b[0] = 'X'; }},
       {"another format version", [](Bytes& b) { Put<std::uint32_t>(b, 8, 2); }},
       {"more entries than fit", [](Bytes& b) { Put<std::uint32_t>(b, 12, 0xFFFFFFFF); }},
-      {"one entry more than fit", [](Bytes& b) { Put<std::uint32_t>(b, 12, static_cast<std::uint32_t>((b.size() - 16) / 32 + 1)); }},
+      {"one entry more than fit",
+       [](Bytes& b) { Put<std::uint32_t>(b, 12, static_cast<std::uint32_t>((b.size() - 16) / 32 + 1)); }},
       {"bytes past the end", [](Bytes& b) { Put<std::uint64_t>(b, Entry(1) + kDataSize, b.size()); }},
       {"offset past the end", [](Bytes& b) { Put<std::uint64_t>(b, Entry(1) + kDataOffset, b.size() + 1); }},
       {"offset + size wraps around",
@@ -120,7 +120,8 @@ TEST(ResourcePackTest, DamagedPacksAreRefused) {
          Put<std::uint64_t>(b, Entry(1) + kDataOffset, 16);
          Put<std::uint64_t>(b, Entry(1) + kDataSize, ~std::uint64_t{0} - 8);
        }},
-      {"type name past the end", [](Bytes& b) { Put<std::uint32_t>(b, Entry(0) + kNameSize, static_cast<std::uint32_t>(b.size())); }},
+      {"type name past the end",
+       [](Bytes& b) { Put<std::uint32_t>(b, Entry(0) + kNameSize, static_cast<std::uint32_t>(b.size())); }},
       {"type name offset past the end", [](Bytes& b) { Put<std::uint32_t>(b, Entry(0) + kNameOffset, 0xFFFFFFF0u); }},
       {"type name with a blank", [](Bytes& b) { b[Get32(b, Entry(0) + kNameOffset)] = ' '; }},
       {"both a type number and a name", [](Bytes& b) { Put<std::uint32_t>(b, Entry(0) + kTypeNumber, 10); }},
@@ -128,9 +129,7 @@ TEST(ResourcePackTest, DamagedPacksAreRefused) {
       {"type number beyond 16 bits", [](Bytes& b) { Put<std::uint32_t>(b, Entry(1) + kTypeNumber, 0x1000A); }},
       {"id beyond 16 bits", [](Bytes& b) { Put<std::uint32_t>(b, Entry(1) + kId, 0x10000 + 77); }},
       {"two entries for one resource",
-       [](Bytes& b) {
-         std::memcpy(b.data() + Entry(1), b.data() + Entry(0), format::kEntrySize);
-       }},
+       [](Bytes& b) { std::memcpy(b.data() + Entry(1), b.data() + Entry(0), format::kEntrySize); }},
   };
   for (const auto& c : cases) {
     Bytes bytes = TwoEntryPack();
@@ -172,7 +171,9 @@ Bytes Attached(const Bytes& program, const Bytes& pack) {
 }
 
 TEST(ResourcePackTest, AnAttachedPackIsFoundFromTheTrailer) {
-  const Bytes program = Text("\x7f" "ELF and the program's own bytes");
+  const Bytes program = Text(
+      "\x7f"
+      "ELF and the program's own bytes");
   const Bytes pack = TwoEntryPack();
   const Bytes file = Attached(program, pack);
 

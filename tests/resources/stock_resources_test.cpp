@@ -17,8 +17,8 @@ std::unique_ptr<ResourceModule> OpenBuilt(const char* path) {
   return module ? std::move(*module) : nullptr;
 }
 
-void ExpectPicture(const ResourceModule& module, const ResourceType& type, std::uint32_t id,
-                   std::uint32_t width, std::uint32_t height) {
+void ExpectPicture(const ResourceModule& module, const ResourceType& type, std::uint32_t id, std::uint32_t width,
+                   std::uint32_t height) {
   const auto bytes = module.Find(type, id);
   ASSERT_TRUE(bytes) << type.Describe() << " " << id;
   const auto image = DecodeImage(*bytes);

@@ -75,14 +75,10 @@ Expect CentreOf(const Rect& rect, Argb color, const char* what) {
 
 // The picture alone in the Fit position.
 const std::vector<Expect> kPlainPicture = {
-    {10, 10, kBlack, "top bar"},
-    {64, 24, kBlack, "the top bar covers the picture's first row"},
-    {64, 72, kBlack, "bottom bar"},
-    {10, 90, kBlack, "bottom bar"},
-    {28, 30, kRed, "picture border"},
-    {64, 40, kGreen, "centre, upper half"},
-    {64, 54, kBlue, "centre, lower half"},
-    {120, 70, kRed, "picture border, last row"},
+    {10, 10, kBlack, "top bar"},           {64, 24, kBlack, "the top bar covers the picture's first row"},
+    {64, 72, kBlack, "bottom bar"},        {10, 90, kBlack, "bottom bar"},
+    {28, 30, kRed, "picture border"},      {64, 40, kGreen, "centre, upper half"},
+    {64, 54, kBlue, "centre, lower half"}, {120, 70, kRed, "picture border, last row"},
 };
 
 void ExpectPixels(const Picture& picture, std::span<const Expect> expected, int tolerance = 4) {
@@ -136,8 +132,7 @@ class TestObject final : public DS_ABObj {
                                  {rect_.left, rect_.top, 0, 0, 0},
                                  {rect_.right, rect_.bottom, 0, 1, 1},
                                  {rect_.right, rect_.top, 0, 1, 0}};
-    device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, std::as_bytes(std::span(corners)),
-                           sizeof(DX_V::PT));
+    device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, std::as_bytes(std::span(corners)), sizeof(DX_V::PT));
   }
   void Advance(float) override {}
   void UpdateLayout() override {}
@@ -278,8 +273,8 @@ TEST_F(SceneRenderTest, WithoutBackgroundReadersNothingIsDrawnOffscreen) {
     EXPECT_EQ(object->received, PictureTexture());
   }
   for (int i = 0; i < 2; ++i) EXPECT_EQ(Offscreen(i)->GetSurfaceLevel(0)->ReadArgb(), marker);
-  ExpectPixels(frame, Join(kPlainPicture, {CentreOf(kBottomLeft, kMagenta, "object"),
-                                           CentreOf(kTopRight, kCyan, "object")}));
+  ExpectPixels(frame,
+               Join(kPlainPicture, {CentreOf(kBottomLeft, kMagenta, "object"), CentreOf(kTopRight, kCyan, "object")}));
 }
 
 TEST_F(SceneRenderTest, OneBackgroundReaderGetsThePairsTextureAfterTheOffscreenPart) {

@@ -13,7 +13,8 @@
 
 namespace tl::test {
 
-Bytes PngOf(std::uint32_t width, std::uint32_t height, const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt) {
+Bytes PngOf(std::uint32_t width, std::uint32_t height,
+            const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt) {
   DecodedImage image;
   image.width = width;
   image.height = height;
@@ -68,7 +69,8 @@ void SceneDeviceTest::TearDown() {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    if (gpu::test::WritePng(BackBuffer(), name + ".png")) std::fprintf(stderr, "saved the output as %s.png\n", name.c_str());
+    if (gpu::test::WritePng(BackBuffer(), name + ".png"))
+      std::fprintf(stderr, "saved the output as %s.png\n", name.c_str());
   }
   currentResourceManager = nullptr;
   currentDevice = nullptr;

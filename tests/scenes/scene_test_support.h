@@ -23,7 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 using gpu::Argb;
 
 // A PNG of width × height whose pixel (x, y) is colorAt(x, y).
-Bytes PngOf(std::uint32_t width, std::uint32_t height, const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt);
+Bytes PngOf(std::uint32_t width, std::uint32_t height,
+            const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt);
 
 // The archive form of a resource store holding each PNG as the picture of its link.
 struct StoredPicture {

@@ -29,7 +29,10 @@ SettingsTree AwkwardTree() {
   tree.SetValue(kUser, app, "AllScreensSame", std::uint32_t{0xFFFFFFFF});
   tree.SetValue(kUser, app, "back\\slash \"and\" quote\\", std::string("C:\\dir\\\"x\"\\"));
   tree.SetValue(kUser, app, "controls", std::string("line\nbreak\r\ttab \x01\x1f\x7f end"));
-  tree.SetValue(kUser, app, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83", std::string("\xF0\x9F\x8C\x8A wave"));
+  tree.SetValue(kUser, app,
+                "Gr\xC3\xBC\xC3\x9F"
+                "e \xE2\x98\x83",
+                std::string("\xF0\x9F\x8C\x8A wave"));
   tree.SetValue(kUser, app, "empty text", std::string());
   tree.SetValue(kUser, app + "\\Screen 1", "Adapter ID", Sequence(16));
   tree.SetValue(kUser, app + "\\Screen 1", "no bytes", SettingBytes());
@@ -75,7 +78,8 @@ TEST(SettingsText, WritesTheRegistryExportForm) {
 
 TEST(SettingsText, ReadsHandWrittenFiles) {
   const std::string text =
-      "\xEF\xBB\xBF" "Windows Registry Editor Version 5.00\r\n"
+      "\xEF\xBB\xBF"
+      "Windows Registry Editor Version 5.00\r\n"
       "\r\n"
       "; a comment\r\n"
       "  [hkey_current_user\\Software\\A]  \r\n"
@@ -134,7 +138,7 @@ TEST(SettingsText, RefusesDamagedTextNamingTheLine) {
       {true, "\"a\\n\"=dword:1\n", "line 3: a value name must be UTF-8 without control characters"},
       {true, "\"a\"=\"b\" c\n", "line 3: text after the closing quote"},
       {true, "\"a\"=dword:1\n\"b\"=\"\xFF\"\n", "line 4: bytes that are not UTF-8"},
-      {true, "\"a\"=\"\xC0\x80\"\n", "line 3: bytes that are not UTF-8"},  // an overlong NUL
+      {true, "\"a\"=\"\xC0\x80\"\n", "line 3: bytes that are not UTF-8"},      // an overlong NUL
       {true, "\"a\"=\"\xED\xA0\x80\"\n", "line 3: bytes that are not UTF-8"},  // a surrogate
   };
   for (const DamagedCase& c : cases) {

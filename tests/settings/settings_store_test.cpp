@@ -42,7 +42,7 @@ TEST_F(SettingsStoreTest, KeysBehaveLikeRegistryKeys) {
   ASSERT_TRUE(app->SetDword("\"SoundVolume\"", 30));
   ASSERT_TRUE(app->SetValue("", std::string("default")));
   EXPECT_EQ(app->QueryDword("\"soundvolume\""), 30u);
-  EXPECT_FALSE(app->QueryDword("SoundVolume"));  // the quotes belong to the name
+  EXPECT_FALSE(app->QueryDword("SoundVolume"));       // the quotes belong to the name
   EXPECT_FALSE(app->QueryBinary("\"SoundVolume\""));  // a DWORD is no binary value
   EXPECT_EQ(app->QueryString(""), "default");
 
@@ -115,7 +115,7 @@ TEST_F(SettingsStoreTest, SaveKeepsWhatAnotherStoreSavedMeanwhile) {
   ASSERT_TRUE(key);
   EXPECT_EQ(key->QueryDword("mine"), 1u);
   EXPECT_EQ(key->QueryDword("yours"), 2u);
-  EXPECT_EQ(key->QueryDword("both"), 2u);  // the later save wins
+  EXPECT_EQ(key->QueryDword("both"), 2u);                             // the later save wins
   EXPECT_EQ(second.OpenKey(kUser, kAppKey)->QueryDword("mine"), 1u);  // a save also reads
 }
 

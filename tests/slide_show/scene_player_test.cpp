@@ -65,7 +65,9 @@ class ScenePlayerTest : public ::testing::Test {
 TEST_F(ScenePlayerTest, ShowsTheLoadingImageThenLoadsThenPlays) {
   const std::vector<SlideSpec> slides{{1, 10, 1, 0xFF00FF00}};
   project = ProjectArchive(*MakeShow(slides), slides);
-  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> { return std::span<const std::uint8_t>(project); };
+  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
+    return std::span<const std::uint8_t>(project);
+  };
   ScenePlayer player(setup);
 
   player.Select(*device);
@@ -108,7 +110,9 @@ TEST_F(ScenePlayerTest, AProjectThatCannotBeLoadedFailsWithTheMediaCodeOnce) {
 TEST_F(ScenePlayerTest, RecoversItsPictureAfterADeviceReset) {
   const std::vector<SlideSpec> slides{{1, 10, 1, 0xFF2040C0}};
   project = ProjectArchive(*MakeShow(slides), slides);
-  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> { return std::span<const std::uint8_t>(project); };
+  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
+    return std::span<const std::uint8_t>(project);
+  };
   ScenePlayer player(setup);
   for (int frame = 0; frame < 3; ++frame) {
     player.Select(*device);
@@ -131,7 +135,9 @@ namespace {
 TEST_F(ScenePlayerTest, InReverseOrderTheLastSlideComesFirst) {
   const std::vector<SlideSpec> slides{{0, 5, 0, 0xFFFF0000}, {0, 5, 0, 0xFF0000FF}, {0, 5, 0, 0xFF00FF00}};
   project = ProjectArchive(*MakeShow(slides), slides);
-  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> { return std::span<const std::uint8_t>(project); };
+  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
+    return std::span<const std::uint8_t>(project);
+  };
   ScenePlayer player(setup);
   player.SetReverseOrder(true);
   const float times[] = {0, 0, 1, 6.5f, 12, 17.5f};

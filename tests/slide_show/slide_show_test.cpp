@@ -85,7 +85,7 @@ TEST_F(SlideShowTest, TwoSlidesFadeThroughBlackAndFollowEachOtherInTurn) {
   // The first slide starts without a fade-in; exactly A + S + B after a
   // slide's start it stays, and the first frame after it switches.
   const Frame frames[] = {
-      {0.0f, 0, 0.0f},  {5.0f, 0, 0.0f},  {10.0f, 0, 0.0f}, {10.5f, 0, 0.5f},  {11.0f, 0, 1.0f},
+      {0.0f, 0, 0.0f},   {5.0f, 0, 0.0f},   {10.0f, 0, 0.0f},  {10.5f, 0, 0.5f},  {11.0f, 0, 1.0f},
       {11.25f, 1, 1.0f}, {11.75f, 1, 0.5f}, {12.25f, 1, 0.0f}, {23.25f, 1, 1.0f}, {23.5f, 0, 1.0f},
       {24.0f, 0, 0.5f},  {35.5f, 0, 1.0f},  {35.75f, 1, 1.0f},
   };
@@ -225,9 +225,14 @@ TEST(AudioFileTest, PlayableFileNamesNeverLeaveTheFolder) {
     std::u16string stored;
     std::string name;
   } cases[] = {
-      {u"C:\\Music\\song.mp3", "song.mp3"}, {u"/home/a/tune.ogg", "tune.ogg"}, {u"plain.wav", "plain.wav"},
-      {u"C:\\x\\..", "audio"},               {u"a\\b/", "audio"},               {u"", "audio"},
-      {u"..\\..\\etc\\passwd", "passwd"},   {u"C:\\a\tb\x01.wav", "ab.wav"},
+      {u"C:\\Music\\song.mp3", "song.mp3"},
+      {u"/home/a/tune.ogg", "tune.ogg"},
+      {u"plain.wav", "plain.wav"},
+      {u"C:\\x\\..", "audio"},
+      {u"a\\b/", "audio"},
+      {u"", "audio"},
+      {u"..\\..\\etc\\passwd", "passwd"},
+      {u"C:\\a\tb\x01.wav", "ab.wav"},
   };
   for (const auto& item : cases) EXPECT_EQ(PlayableFileName(item.stored), item.name) << ToUtf8(item.stored);
 }

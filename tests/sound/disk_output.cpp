@@ -60,8 +60,7 @@ std::int16_t Sample(const Frame& f, Channel channel) { return channel == Channel
 std::uint64_t FramesOf(double seconds) { return static_cast<std::uint64_t>(std::llround(seconds * 44100.0)); }
 
 bool DiskOutput::Open() {
-  FileRef() = std::filesystem::temp_directory_path() /
-              ("tessaloom-sound-" + std::to_string(::getpid()) + ".raw");
+  FileRef() = std::filesystem::temp_directory_path() / ("tessaloom-sound-" + std::to_string(::getpid()) + ".raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", FileRef().c_str(), 1);
   return SoundDevice::Open();

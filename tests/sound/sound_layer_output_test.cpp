@@ -45,7 +45,9 @@ class SoundLayerOutput : public ::testing::Test {
     return DiskOutput::Read(*onset + FramesOf(0.05), FramesOf(seconds));
   }
   // What the output plays from a little after now: the sounds' state as set.
-  static Frames Next(double seconds = 0.2) { return DiskOutput::Read(DiskOutput::Mark() + FramesOf(0.1), FramesOf(seconds)); }
+  static Frames Next(double seconds = 0.2) {
+    return DiskOutput::Read(DiskOutput::Mark() + FramesOf(0.1), FramesOf(seconds));
+  }
   static void WaitForQuiet() {
     EXPECT_TRUE(DiskOutput::FindSilence(DiskOutput::Mark(), FramesOf(0.1), FramesOf(10)).has_value())
         << "the output did not fall silent";
@@ -54,9 +56,9 @@ class SoundLayerOutput : public ::testing::Test {
 
 TEST_F(SoundLayerOutput, LoopingLayerPlaysEveryFormatAtItsLevel) {
   const WavShape shapes[] = {
-      {SampleFormat::Signed16, 2, 44100},       {SampleFormat::Unsigned8, 1, 22050},
-      {SampleFormat::Signed24, 1, 48000},       {SampleFormat::Signed32, 2, 8000},
-      {SampleFormat::Float32, 2, 32000},        {SampleFormat::Signed16, 2, 44100, true},
+      {SampleFormat::Signed16, 2, 44100},      {SampleFormat::Unsigned8, 1, 22050},
+      {SampleFormat::Signed24, 1, 48000},      {SampleFormat::Signed32, 2, 8000},
+      {SampleFormat::Float32, 2, 32000},       {SampleFormat::Signed16, 2, 44100, true},
       {SampleFormat::Float32, 1, 96000, true},
   };
   for (const WavShape& shape : shapes) {
@@ -82,8 +84,8 @@ TEST_F(SoundLayerOutput, VolumeAndPanSetTheChannelLevels) {
     double leftDb, rightDb;  // relative to the tone at full level
   };
   const Case cases[] = {
-      {100, 50, 0, 0},     {0, 50, -50, -50},  {100, 0, 0, -50},   {100, 100, -50, 0},
-      {50, 25, -25, -50},  {80, 70, -30, -10}, {200, 300, -50, 0},  // beyond 100: as 100
+      {100, 50, 0, 0},    {0, 50, -50, -50},  {100, 0, 0, -50},   {100, 100, -50, 0},
+      {50, 25, -25, -50}, {80, 70, -30, -10}, {200, 300, -50, 0},  // beyond 100: as 100
   };
   const SoundStore store({{kLink, LoopTone(kCd)}});
   for (const Case& c : cases) {

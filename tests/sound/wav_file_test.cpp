@@ -176,7 +176,8 @@ TEST(WavFile, ShortFormatChunkHasNoExtraSize) {
 // The samples are the data chunk's own bytes, whatever comes after them.
 TEST(WavFile, DataIsTheChunkBody) {
   const Bytes samples = Samples(kMono16, 10);
-  const Bytes bytes = RiffWave({Chunk("fmt ", FormatBody(kMono16)), Chunk("data", samples), Chunk("LIST", Bytes(8, 9))});
+  const Bytes bytes =
+      RiffWave({Chunk("fmt ", FormatBody(kMono16)), Chunk("data", samples), Chunk("LIST", Bytes(8, 9))});
   const auto wav = ParseWav(bytes);
   ASSERT_TRUE(wav) << wav.error();
   EXPECT_EQ(Bytes(wav->data.begin(), wav->data.end()), samples);
@@ -185,8 +186,8 @@ TEST(WavFile, DataIsTheChunkBody) {
 // Every prefix of a valid file is read safely: refused, or its samples are
 // whole frames inside the prefix.
 TEST(WavFile, EveryTruncationIsSafe) {
-  const Bytes whole = RiffWave({Chunk("LIST", Bytes(5, 3)), Chunk("fmt ", FormatBody(kStereo16)),
-                                Chunk("data", Samples(kStereo16, 20))});
+  const Bytes whole = RiffWave(
+      {Chunk("LIST", Bytes(5, 3)), Chunk("fmt ", FormatBody(kStereo16)), Chunk("data", Samples(kStereo16, 20))});
   std::size_t accepted = 0;
   for (std::size_t length = 0; length <= whole.size(); ++length) {
     const std::span<const std::uint8_t> prefix(whole.data(), length);

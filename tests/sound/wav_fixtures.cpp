@@ -20,18 +20,20 @@ void PutId(Bytes& out, std::string_view id) { out.insert(out.end(), id.begin(), 
 
 std::uint16_t BytesPerSample(SampleFormat sample) {
   switch (sample) {
-    case SampleFormat::Unsigned8: return 1;
-    case SampleFormat::Signed16: return 2;
-    case SampleFormat::Signed24: return 3;
+    case SampleFormat::Unsigned8:
+      return 1;
+    case SampleFormat::Signed16:
+      return 2;
+    case SampleFormat::Signed24:
+      return 3;
     case SampleFormat::Signed32:
-    case SampleFormat::Float32: return 4;
+    case SampleFormat::Float32:
+      return 4;
   }
   return 2;
 }
 
-std::uint16_t TagOf(SampleFormat sample) {
-  return sample == SampleFormat::Float32 ? kWaveFormatFloat : kWaveFormatPcm;
-}
+std::uint16_t TagOf(SampleFormat sample) { return sample == SampleFormat::Float32 ? kWaveFormatFloat : kWaveFormatPcm; }
 
 std::int64_t Scaled(float value, double fullScale) {
   return static_cast<std::int64_t>(std::lround(std::clamp(static_cast<double>(value), -1.0, 1.0) * fullScale));
@@ -102,10 +104,10 @@ Bytes FormatBody(const WavShape& shape, std::optional<std::size_t> size) {
   Put16(out, blockAlign);
   Put16(out, static_cast<std::uint32_t>(sampleBytes * 8));
   if (shape.extensible) {
-    Put16(out, 22);                                      // extra size
+    Put16(out, 22);                                           // extra size
     Put16(out, static_cast<std::uint32_t>(sampleBytes * 8));  // valid bits
-    Put32(out, shape.channels == 1 ? 0x4 : 0x3);         // channel mask
-    Put16(out, TagOf(shape.sample));                      // sub-format GUID
+    Put32(out, shape.channels == 1 ? 0x4 : 0x3);              // channel mask
+    Put16(out, TagOf(shape.sample));                          // sub-format GUID
     const std::uint8_t tail[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     out.insert(out.end(), std::begin(tail), std::end(tail));
   } else if (shape.sample != SampleFormat::Signed16 && shape.sample != SampleFormat::Unsigned8) {

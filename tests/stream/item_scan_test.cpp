@@ -37,10 +37,9 @@ TEST(StreamInspectScan, ItemHeaderAtTellsPlausibleFromImplausible) {
       {"version 1000", ByteBuilder().ShortString(u"DS_A").U32(1000).Take(), nullptr, 0},
       {"version cut off", ByteBuilder().ShortString(u"DS_A").U16(1).Take(), nullptr, 0},
       {"name cut off", ByteBuilder().Raw({0xFF, 0xFE, 0xFF, 0x08}).Units(u"DS_A").Take(), nullptr, 0},
-      {"16-bit length form", ByteBuilder().Raw({0xFF, 0xFE, 0xFF, 0xFF}).U16(2).Units(u"Ab").U32(4).Take(),
-       "Ab", 4},
-      {"32-bit length 2^32-1", ByteBuilder().Raw({0, 0, 0, 0xFF}).U16(0xFFFF).U32(0xFFFFFFFF).U32(1).Take(),
-       nullptr, 0},
+      {"16-bit length form", ByteBuilder().Raw({0xFF, 0xFE, 0xFF, 0xFF}).U16(2).Units(u"Ab").U32(4).Take(), "Ab", 4},
+      {"32-bit length 2^32-1", ByteBuilder().Raw({0, 0, 0, 0xFF}).U16(0xFFFF).U32(0xFFFFFFFF).U32(1).Take(), nullptr,
+       0},
       {"marker ignored as by the reader", ByteBuilder().Raw({0, 0, 0, 2}).Units(u"Ab").U32(4).Take(), "Ab", 4},
       {"too short for a length", Bytes{0xFF, 0xFE, 0xFF}, nullptr, 0},
   };

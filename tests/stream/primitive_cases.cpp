@@ -17,8 +17,8 @@ bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit
 bool Same(Flag a, Flag b) { return a.Byte() == b.Byte(); }
 
 template <class T>
-PrimitiveCase Case(std::string what, std::size_t size, T value, T initial,
-                   void (DS_IOF_Virtual::*write)(const T&), void (DS_IOF_Virtual::*read)(T&)) {
+PrimitiveCase Case(std::string what, std::size_t size, T value, T initial, void (DS_IOF_Virtual::*write)(const T&),
+                   void (DS_IOF_Virtual::*read)(T&)) {
   return {std::move(what), size, [=](DS_IOF_Virtual& w) { (w.*write)(value); },
           [=](DS_IOF_Virtual& r) {
             T out = initial;
@@ -77,22 +77,19 @@ std::vector<PrimitiveCase> RoundTripCases() {
       Case<std::uint8_t>("Byte 255", 1, 0xFF, 0, &V::WriteByte, &V::ReadByte),
       Case<std::uint8_t>("Byte 0x80", 1, 0x80, 0, &V::WriteByte, &V::ReadByte),
       Case<ds_string>("String", 4 + 2 * 5, u"Hallo", u"", &V::WriteString, &V::ReadString),
-      Case<ds_string>("String beyond BMP", 4 + 2 * 4, u"\u00E9\U0001F600\u20AC", u"", &V::WriteString,
-                      &V::ReadString),
-      Case<ds_string>("String 300 units", 6 + 2 * 300, test::NumberedText(300), u"", &V::WriteString,
-                      &V::ReadString),
-      Case<EmbeddedBlob>("Blob", 4 + 3 + 4 + 2 * 5, Blob({0, 255, 7}, u"a.jpg"), EmbeddedBlob{},
-                         &V::WriteBlob, &V::ReadBlob),
-      Case<EmbeddedBlob>("Blob without bytes", 4 + 4 + 2 * 5, Blob({}, u"b.jpg"), EmbeddedBlob{},
-                         &V::WriteBlob, &V::ReadBlob),
-      Case<EmbeddedBlob>("Blob with empty name", 4 + 2 + 4, Blob({9, 8}, u""), EmbeddedBlob{},
-                         &V::WriteBlob, &V::ReadBlob),
+      Case<ds_string>("String beyond BMP", 4 + 2 * 4, u"\u00E9\U0001F600\u20AC", u"", &V::WriteString, &V::ReadString),
+      Case<ds_string>("String 300 units", 6 + 2 * 300, test::NumberedText(300), u"", &V::WriteString, &V::ReadString),
+      Case<EmbeddedBlob>("Blob", 4 + 3 + 4 + 2 * 5, Blob({0, 255, 7}, u"a.jpg"), EmbeddedBlob{}, &V::WriteBlob,
+                         &V::ReadBlob),
+      Case<EmbeddedBlob>("Blob without bytes", 4 + 4 + 2 * 5, Blob({}, u"b.jpg"), EmbeddedBlob{}, &V::WriteBlob,
+                         &V::ReadBlob),
+      Case<EmbeddedBlob>("Blob with empty name", 4 + 2 + 4, Blob({9, 8}, u""), EmbeddedBlob{}, &V::WriteBlob,
+                         &V::ReadBlob),
       Case<EmbeddedFile>("File record from a module", 4 + (4 + 2 * 13) + 4 + 4 + (4 + 2 * 7),
-                         File(1042, u"shelfpack.dll", {1, 2, 3, 4}, u"sky.png"), noFile,
-                         &V::WriteFileRecord, &V::ReadFileRecord),
-      Case<EmbeddedFile>("File record from disk", 4 + 4 + 4 + 2 + (4 + 2 * 8),
-                         File(0, u"", {5, 6}, u"C:\\x.wav"), noFile, &V::WriteFileRecord,
+                         File(1042, u"shelfpack.dll", {1, 2, 3, 4}, u"sky.png"), noFile, &V::WriteFileRecord,
                          &V::ReadFileRecord),
+      Case<EmbeddedFile>("File record from disk", 4 + 4 + 4 + 2 + (4 + 2 * 8), File(0, u"", {5, 6}, u"C:\\x.wav"),
+                         noFile, &V::WriteFileRecord, &V::ReadFileRecord),
       Case<EmbeddedFile>("File record with negative id and empty name", 4 + (4 + 2) + 4 + 1 + 4,
                          File(-3, u"m", {0}, u""), noFile, &V::WriteFileRecord, &V::ReadFileRecord),
   };

@@ -41,7 +41,10 @@ TEST(StreamUtf, UnpairedSurrogatesBecomeReplacements) {
   const Utf8Case cases[] = {
       {"lone high at the end", u"a\xD83D", "a" + r},
       {"lone high before a letter", u"\xD83Dx", r + "x"},
-      {"lone low", u"\xDE00" u"b", r + "b"},
+      {"lone low",
+       u"\xDE00"
+       u"b",
+       r + "b"},
       {"pair in the wrong order", u"\xDE00\xD83D", r + r},
       {"two highs then a low", u"\xD83D\xD83D\xDE00", r + "\xF0\x9F\x98\x80"},
   };
@@ -57,14 +60,26 @@ TEST(StreamUtf, InvalidUtf8BecomesReplacements) {
   const char16_t r = u'\uFFFD';
   const Utf8Case cases[] = {
       {"lone continuation byte", {r}, "\x80"},
-      {"two continuation bytes", {r, r, u'a'}, "\x80\xBF" "a"},
+      {"two continuation bytes",
+       {r, r, u'a'},
+       "\x80\xBF"
+       "a"},
       {"lead at the end", {u'a', r}, "a\xC3"},
-      {"lead before ASCII", {r, u'A'}, "\xC3" "A"},
-      {"three-byte sequence cut short", {r, u'A'}, "\xE2\x82" "A"},
+      {"lead before ASCII",
+       {r, u'A'},
+       "\xC3"
+       "A"},
+      {"three-byte sequence cut short",
+       {r, u'A'},
+       "\xE2\x82"
+       "A"},
       {"four-byte sequence cut at the end", {r}, "\xF0\x9F\x98"},
       {"overlong two-byte zero", {r}, "\xC0\x80"},
       {"overlong three-byte slash", {r}, "\xE0\x80\xAF"},
-      {"encoded surrogate", {r, u'z'}, "\xED\xA0\x80" "z"},
+      {"encoded surrogate",
+       {r, u'z'},
+       "\xED\xA0\x80"
+       "z"},
       {"above U+10FFFF", {r}, "\xF4\x90\x80\x80"},
       {"five-byte lead", {r, r, r, r, r}, "\xF8\x88\x80\x80\x80"},
       {"byte FF", {u'x', r, u'y'}, "x\xFFy"},

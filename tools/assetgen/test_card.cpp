@@ -21,6 +21,8 @@ Rgba TestCard(float u, float v) {
 
 }  // namespace
 
-DecodedImage DrawTestCard() { return Draw(static_cast<std::uint32_t>(kWidth), static_cast<std::uint32_t>(kHeight), false, TestCard); }
+DecodedImage DrawTestCard() {
+  return Draw(static_cast<std::uint32_t>(kWidth), static_cast<std::uint32_t>(kHeight), false, TestCard);
+}
 
 }  // namespace tl::assetgen

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/inspect/item_scan.h"
 #include "platform/resources/mapped_file.h"
+#include "tools/inspect/item_scan.h"
 #include "tools/inspect/sample_archive.h"
 
 namespace {

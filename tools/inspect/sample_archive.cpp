@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive/item.h"
 #include "archive/iof_writer.h"
+#include "archive/item.h"
 
 namespace tl::inspect {
 

@@ -167,8 +167,7 @@ void JsonReadBinder::Bytes(std::string_view name, std::vector<std::uint8_t>& byt
 JsonWriteBinder::JsonWriteBinder(Json& object, std::string path, MediaOutput& media)
     : object_(&object), path_(std::move(path)), media_(&media), problems_(&ownProblems_) {}
 
-JsonWriteBinder::JsonWriteBinder(Json& object, std::string path, MediaOutput& media,
-                                 std::vector<std::string>& problems)
+JsonWriteBinder::JsonWriteBinder(Json& object, std::string path, MediaOutput& media, std::vector<std::string>& problems)
     : object_(&object), path_(std::move(path)), media_(&media), problems_(&problems) {}
 
 std::string JsonWriteBinder::Child(std::string_view name) const {

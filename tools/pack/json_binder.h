@@ -355,7 +355,8 @@ void JsonWriteBinder::PolymorphicList(std::string_view name, std::vector<Pointer
 template <class Base>
 template <class T>
 void KindRegistry<Base>::Add(std::string name) {
-  Kind kind{std::move(name), std::type_index(typeid(T)), []() -> std::unique_ptr<Base> { return std::make_unique<T>(); },
+  Kind kind{std::move(name), std::type_index(typeid(T)),
+            []() -> std::unique_ptr<Base> { return std::make_unique<T>(); },
             [](JsonReadBinder& binder, Base& item) { Describe(binder, static_cast<T&>(item)); },
             [](JsonWriteBinder& binder, Base& item) { Describe(binder, static_cast<T&>(item)); }};
   for (Kind& existing : kinds_) {

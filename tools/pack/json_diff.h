@@ -10,9 +10,9 @@
 namespace tl::pack {
 
 struct JsonDifference {
-  std::string path;  // the field, e.g. "slides[0].name" ("" for the top level)
-  std::string here;  // what `a` holds there (shortened), or "nothing"
-  std::string there; // what `b` holds there
+  std::string path;   // the field, e.g. "slides[0].name" ("" for the top level)
+  std::string here;   // what `a` holds there (shortened), or "nothing"
+  std::string there;  // what `b` holds there
 };
 
 // The first difference (fields in `a`'s order, then the fields only `b` has),

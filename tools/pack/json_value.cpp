@@ -18,8 +18,8 @@ template <class T>
 std::string WholeNumber(const Json& value, T& out, const char* expected) {
   constexpr auto low = std::numeric_limits<T>::min();
   constexpr auto high = std::numeric_limits<T>::max();
-  const std::string range = "number out of range: " + value.dump() + " is not within " + std::to_string(low) +
-                            " to " + std::to_string(high);
+  const std::string range =
+      "number out of range: " + value.dump() + " is not within " + std::to_string(low) + " to " + std::to_string(high);
   if (value.is_number_unsigned()) {
     const auto number = value.get<std::uint64_t>();
     if (number > static_cast<std::uint64_t>(high)) return range;

@@ -42,8 +42,7 @@ PackInput::PackInput(fs::path description) : description_(std::move(description)
 }
 
 void PackInput::Error(const std::string& fieldPath, const std::string& message) {
-  errors_.push_back(description_.string() + ": " + (fieldPath.empty() ? "(top level)" : fieldPath) + ": " +
-                    message);
+  errors_.push_back(description_.string() + ": " + (fieldPath.empty() ? "(top level)" : fieldPath) + ": " + message);
 }
 
 std::optional<fs::path> PackInput::Resolve(const std::string& name, const std::string& fieldPath) {
@@ -55,8 +54,7 @@ std::optional<fs::path> PackInput::Resolve(const std::string& name, const std::s
   return given.is_absolute() ? given : folder_ / given;
 }
 
-std::optional<std::vector<std::uint8_t>> PackInput::ReadMedia(const std::string& name,
-                                                              const std::string& fieldPath) {
+std::optional<std::vector<std::uint8_t>> PackInput::ReadMedia(const std::string& name, const std::string& fieldPath) {
   const auto path = Resolve(name, fieldPath);
   if (!path) return std::nullopt;
   std::error_code error;
@@ -84,8 +82,7 @@ std::optional<std::vector<std::uint8_t>> PackInput::ReadMedia(const std::string&
   return bytes;
 }
 
-void PackInput::EmbedAtLink(DS_FileLink3& link, const std::string& name, bool picture,
-                            const std::string& fieldPath) {
+void PackInput::EmbedAtLink(DS_FileLink3& link, const std::string& name, bool picture, const std::string& fieldPath) {
   const auto path = Resolve(name, fieldPath);
   if (!path) return;
   std::error_code error;
@@ -102,8 +99,7 @@ void PackInput::EmbedAtLink(DS_FileLink3& link, const std::string& name, bool pi
   if (picture) {
     const auto image = DecodeImage(*bytes);
     if (!image) {
-      Error(fieldPath, "the media file \"" + name + "\" is not a picture this program can show: " +
-                           image.error());
+      Error(fieldPath, "the media file \"" + name + "\" is not a picture this program can show: " + image.error());
       return;
     }
   }
@@ -136,8 +132,8 @@ std::string SafeMediaFileName(std::size_t index, const ds_string& storedName) {
   std::string name = ToUtf8(storedName);
   if (const std::size_t cut = name.find_last_of("/\\"); cut != std::string::npos) name.erase(0, cut + 1);
   for (char& c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-' || c == '_';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     if (!plain) c = '_';
   }
   name.erase(0, name.find_first_not_of('.'));

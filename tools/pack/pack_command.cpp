@@ -22,14 +22,16 @@ std::optional<Json> ParseDescription(const std::string& text, PackInput& input) 
   const auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
     if (event == Json::parse_event_t::object_start) objects.emplace_back();
     if (event == Json::parse_event_t::object_end && !objects.empty()) objects.pop_back();
-    if (event == Json::parse_event_t::key && !objects.empty() && !objects.back().insert(parsed.get<std::string>()).second) {
+    if (event == Json::parse_event_t::key && !objects.empty() &&
+        !objects.back().insert(parsed.get<std::string>()).second) {
       duplicates.insert(parsed.get<std::string>());
     }
     return true;
   };
   try {
     Json json = Json::parse(text, callback, true, true);
-    for (const std::string& name : duplicates) input.Error("", "the field name \"" + name + "\" is given twice in one object");
+    for (const std::string& name : duplicates)
+      input.Error("", "the field name \"" + name + "\" is given twice in one object");
     if (!duplicates.empty()) return std::nullopt;
     return json;
   } catch (const Json::parse_error& error) {

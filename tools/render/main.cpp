@@ -80,7 +80,8 @@ double ParseNumber(const std::string& text, const std::string& option) {
 
 long ParseCount(const std::string& text, const std::string& option) {
   const double value = ParseNumber(text, option);
-  if (value < 1 || value > 1e7 || value != std::floor(value)) Usage(option + " needs a whole number from 1 to 10000000");
+  if (value < 1 || value > 1e7 || value != std::floor(value))
+    Usage(option + " needs a whole number from 1 to 10000000");
   return static_cast<long>(value);
 }
 

@@ -35,8 +35,10 @@ std::optional<std::string> Unquote(std::string_view quoted) {
     if (c == '\\') {
       if (i + 2 >= quoted.size()) return std::nullopt;
       c = quoted[++i];
-      if (c == 'n') c = '\n';
-      else if (c != '"' && c != '\\') return std::nullopt;
+      if (c == 'n')
+        c = '\n';
+      else if (c != '"' && c != '\\')
+        return std::nullopt;
     }
     out.push_back(c);
   }
@@ -94,9 +96,8 @@ res::Result<std::vector<ManifestLine>> ParseManifest(std::string_view text) {
   return lines;
 }
 
-res::Result<bool> AddManifest(const std::vector<ManifestLine>& lines,
-                              const std::vector<std::filesystem::path>& bases, res::PackWriter& writer,
-                              std::vector<std::filesystem::path>& inputs) {
+res::Result<bool> AddManifest(const std::vector<ManifestLine>& lines, const std::vector<std::filesystem::path>& bases,
+                              res::PackWriter& writer, std::vector<std::filesystem::path>& inputs) {
   for (const ManifestLine& line : lines) {
     if (line.isText) {
       writer.Add(line.type, line.id, std::vector<std::uint8_t>(line.text.begin(), line.text.end()));

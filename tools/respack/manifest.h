@@ -35,8 +35,7 @@ res::Result<std::vector<ManifestLine>> ParseManifest(std::string_view text);
 // Adds every line's resource to `writer`, reading files from the first base
 // folder that holds them (an absolute path is read as it stands). Every file
 // read is added to `inputs`.
-res::Result<bool> AddManifest(const std::vector<ManifestLine>& lines,
-                              const std::vector<std::filesystem::path>& bases, res::PackWriter& writer,
-                              std::vector<std::filesystem::path>& inputs);
+res::Result<bool> AddManifest(const std::vector<ManifestLine>& lines, const std::vector<std::filesystem::path>& bases,
+                              res::PackWriter& writer, std::vector<std::filesystem::path>& inputs);
 
 }  // namespace tl::respack

@@ -5,12 +5,18 @@ namespace {
 
 const char* GlslType(EffectParameterType type) {
   switch (type) {
-    case EffectParameterType::Float: return "float";
-    case EffectParameterType::Float2: return "vec2";
-    case EffectParameterType::Float3: return "vec3";
-    case EffectParameterType::Float4: return "vec4";
-    case EffectParameterType::Float4x4: return "mat4";
-    case EffectParameterType::Texture: break;
+    case EffectParameterType::Float:
+      return "float";
+    case EffectParameterType::Float2:
+      return "vec2";
+    case EffectParameterType::Float3:
+      return "vec3";
+    case EffectParameterType::Float4:
+      return "vec4";
+    case EffectParameterType::Float4x4:
+      return "mat4";
+    case EffectParameterType::Texture:
+      break;
   }
   return "sampler2D";
 }
@@ -53,7 +59,8 @@ std::string EffectVertexSource(const EffectDescription& effect, const EffectShad
        "void main() {\n"
        "  tlPassMain();\n"
        "  vec4 clip = gl_Position;\n"
-       "  gl_Position = vec4(clip.x + uScreen.z * clip.w, -clip.y + uScreen.w * clip.w, 2.0 * clip.z - clip.w, clip.w);\n"
+       "  gl_Position = vec4(clip.x + uScreen.z * clip.w, -clip.y + uScreen.w * clip.w, 2.0 * clip.z - clip.w, "
+       "clip.w);\n"
        "}\n";
   return s;
 }
@@ -68,7 +75,8 @@ std::string EffectFragmentSource(const EffectDescription& effect, const EffectSh
 FfpKey EffectVertexKey(const StateTables& states, FvfFlags fvf, int lightCount) {
   // No stage may stop the coordinate outputs: every stage "runs" and has a texture.
   StateTables running = states;
-  for (auto& stage : running.stage) stage[static_cast<std::size_t>(StageState::ColorOp)] = static_cast<std::uint32_t>(TextureOp::SelectArg1);
+  for (auto& stage : running.stage)
+    stage[static_cast<std::size_t>(StageState::ColorOp)] = static_cast<std::uint32_t>(TextureOp::SelectArg1);
   std::array<bool, kMaxTextureStages> bound{};
   bound.fill(true);
   FfpKey key = BuildFfpKey(running, fvf, bound, lightCount);

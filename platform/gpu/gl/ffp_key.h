@@ -37,7 +37,7 @@ struct FfpKey {
   std::uint8_t flat = 0;
   // Pixel stage
   std::uint8_t specularEnable = 0;
-  std::uint8_t alphaFunc = 0;  // Compare, 0 when the alpha test is off
+  std::uint8_t alphaFunc = 0;   // Compare, 0 when the alpha test is off
   std::uint8_t stageCount = 0;  // stages before the first whose colour operation is Disable
   std::array<FfpStageKey, kMaxTextureStages> stages{};
   friend bool operator==(const FfpKey&, const FfpKey&) = default;

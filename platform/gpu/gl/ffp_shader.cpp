@@ -18,9 +18,12 @@ std::string CoordinateSource(const FfpKey& key, const FfpStageKey& stage) {
 
 std::string MaterialColor(std::uint8_t from, const char* uniform) {
   switch (from) {
-    case kFromVertexDiffuse: return "aDiffuse";
-    case kFromVertexSpecular: return "aSpecular";
-    default: return uniform;
+    case kFromVertexDiffuse:
+      return "aDiffuse";
+    case kFromVertexSpecular:
+      return "aSpecular";
+    default:
+      return uniform;
   }
 }
 
@@ -33,8 +36,9 @@ void AppendLighting(const FfpKey& key, std::string& s) {
   s += "  vec4 matEmissive = " + MaterialColor(key.emissiveFrom, "uMatEmissive") + ";\n";
   s += "  vec3 ambient = uGlobalAmbient.rgb;\n  vec3 diffuse = vec3(0.0);\n  vec3 specular = vec3(0.0);\n";
   // The direction to the viewer for specular half-vectors.
-  s += key.localViewer ? "  vec3 toViewer = -eye.xyz;\n  if (dot(toViewer, toViewer) > 0.0) toViewer = normalize(toViewer);\n"
-                       : "  vec3 toViewer = vec3(0.0, 0.0, -1.0);\n";
+  s += key.localViewer
+           ? "  vec3 toViewer = -eye.xyz;\n  if (dot(toViewer, toViewer) > 0.0) toViewer = normalize(toViewer);\n"
+           : "  vec3 toViewer = vec3(0.0, 0.0, -1.0);\n";
   s += "  for (int i = 0; i < " + N(key.lightCount) + "; ++i) {\n";
   s += "    ambient += uLightAmbient[i].rgb;\n";
   s += "    float nDotL = dot(normal, uLightDir[i]);\n";
@@ -44,19 +48,32 @@ void AppendLighting(const FfpKey& key, std::string& s) {
   s += "      float nDotH = max(dot(normal, halfway), 0.0);\n";
   s += "      specular += uLightSpecular[i].rgb * (uMatPower > 0.0 ? pow(nDotH, uMatPower) : 1.0);\n";
   s += "    }\n  }\n";
-  s += "  vDiffuse = clamp(vec4(matAmbient.rgb * ambient + matDiffuse.rgb * diffuse + matEmissive.rgb, matDiffuse.a), 0.0, 1.0);\n";
+  s += "  vDiffuse = clamp(vec4(matAmbient.rgb * ambient + matDiffuse.rgb * diffuse + matEmissive.rgb, matDiffuse.a), "
+       "0.0, 1.0);\n";
   s += "  vSpecular = clamp(vec4(matSpecular.rgb * specular, matSpecular.a), 0.0, 1.0);\n";
 }
 
 std::string ArgExpression(std::uint8_t arg, int stage) {
   std::string e;
   switch (arg & TextureArg::SourceMask) {
-    case TextureArg::Diffuse: e = "vDiffuse"; break;
-    case TextureArg::Current: e = "cur"; break;
-    case TextureArg::Texture: e = "tex" + N(stage); break;
-    case TextureArg::TFactor: e = "uTFactor"; break;
-    case TextureArg::Specular: e = "vSpecular"; break;
-    default: e = "cur"; break;  // unknown sources read the current colour
+    case TextureArg::Diffuse:
+      e = "vDiffuse";
+      break;
+    case TextureArg::Current:
+      e = "cur";
+      break;
+    case TextureArg::Texture:
+      e = "tex" + N(stage);
+      break;
+    case TextureArg::TFactor:
+      e = "uTFactor";
+      break;
+    case TextureArg::Specular:
+      e = "vSpecular";
+      break;
+    default:
+      e = "cur";
+      break;  // unknown sources read the current colour
   }
   if (arg & TextureArg::AlphaReplicate) e = "vec4(" + e + ".a)";
   if (arg & TextureArg::Complement) e = "(vec4(1.0) - " + e + ")";
@@ -65,37 +82,61 @@ std::string ArgExpression(std::uint8_t arg, int stage) {
 
 std::string OpExpression(std::uint8_t op, const std::string& a1, const std::string& a2, int stage) {
   switch (static_cast<TextureOp>(op)) {
-    case TextureOp::SelectArg1: return a1;
-    case TextureOp::SelectArg2: return a2;
-    case TextureOp::Modulate: return a1 + " * " + a2;
-    case TextureOp::Modulate2x: return a1 + " * " + a2 + " * 2.0";
-    case TextureOp::Modulate4x: return a1 + " * " + a2 + " * 4.0";
-    case TextureOp::Add: return a1 + " + " + a2;
-    case TextureOp::AddSigned: return a1 + " + " + a2 + " - vec4(0.5)";
-    case TextureOp::AddSigned2x: return "(" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0";
-    case TextureOp::Subtract: return a1 + " - " + a2;
-    case TextureOp::AddSmooth: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case TextureOp::BlendDiffuseAlpha: return "mix(" + a2 + ", " + a1 + ", vDiffuse.a)";
-    case TextureOp::BlendTextureAlpha: return "mix(" + a2 + ", " + a1 + ", tex" + N(stage) + ".a)";
-    case TextureOp::BlendFactorAlpha: return "mix(" + a2 + ", " + a1 + ", uTFactor.a)";
-    case TextureOp::BlendCurrentAlpha: return "mix(" + a2 + ", " + a1 + ", cur.a)";
-    case TextureOp::DotProduct3: return "vec4(4.0 * dot(" + a1 + ".rgb - vec3(0.5), " + a2 + ".rgb - vec3(0.5)))";
+    case TextureOp::SelectArg1:
+      return a1;
+    case TextureOp::SelectArg2:
+      return a2;
+    case TextureOp::Modulate:
+      return a1 + " * " + a2;
+    case TextureOp::Modulate2x:
+      return a1 + " * " + a2 + " * 2.0";
+    case TextureOp::Modulate4x:
+      return a1 + " * " + a2 + " * 4.0";
+    case TextureOp::Add:
+      return a1 + " + " + a2;
+    case TextureOp::AddSigned:
+      return a1 + " + " + a2 + " - vec4(0.5)";
+    case TextureOp::AddSigned2x:
+      return "(" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0";
+    case TextureOp::Subtract:
+      return a1 + " - " + a2;
+    case TextureOp::AddSmooth:
+      return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case TextureOp::BlendDiffuseAlpha:
+      return "mix(" + a2 + ", " + a1 + ", vDiffuse.a)";
+    case TextureOp::BlendTextureAlpha:
+      return "mix(" + a2 + ", " + a1 + ", tex" + N(stage) + ".a)";
+    case TextureOp::BlendFactorAlpha:
+      return "mix(" + a2 + ", " + a1 + ", uTFactor.a)";
+    case TextureOp::BlendCurrentAlpha:
+      return "mix(" + a2 + ", " + a1 + ", cur.a)";
+    case TextureOp::DotProduct3:
+      return "vec4(4.0 * dot(" + a1 + ".rgb - vec3(0.5), " + a2 + ".rgb - vec3(0.5)))";
     case TextureOp::Disable:
-    case TextureOp::BumpEnvMap: break;
+    case TextureOp::BumpEnvMap:
+      break;
   }
   return "cur";  // an operation we do not know leaves the colour as it was
 }
 
 const char* CompareExpression(std::uint8_t func) {
   switch (static_cast<Compare>(func)) {
-    case Compare::Never: return "false";
-    case Compare::Less: return "alpha < ref";
-    case Compare::Equal: return "alpha == ref";
-    case Compare::LessEqual: return "alpha <= ref";
-    case Compare::Greater: return "alpha > ref";
-    case Compare::NotEqual: return "alpha != ref";
-    case Compare::GreaterEqual: return "alpha >= ref";
-    case Compare::Always: break;
+    case Compare::Never:
+      return "false";
+    case Compare::Less:
+      return "alpha < ref";
+    case Compare::Equal:
+      return "alpha == ref";
+    case Compare::LessEqual:
+      return "alpha <= ref";
+    case Compare::Greater:
+      return "alpha > ref";
+    case Compare::NotEqual:
+      return "alpha != ref";
+    case Compare::GreaterEqual:
+      return "alpha >= ref";
+    case Compare::Always:
+      break;
   }
   return "true";
 }
@@ -110,13 +151,16 @@ std::string FfpVertexSource(const FfpKey& key) {
        "layout(location = 3) in vec4 aSpecular;\n";
   for (int t = 0; t < key.texSets; ++t) s += "layout(location = " + N(4 + t) + ") in vec2 aTex" + N(t) + ";\n";
   s += "uniform mat4 uWorldView;\nuniform mat4 uProjection;\nuniform mat3 uNormalMatrix;\n"
-       "uniform vec4 uScreen;\nuniform mat4 uTexMatrix[" + N(kMaxTextureStages) + "];\n";
+       "uniform vec4 uScreen;\nuniform mat4 uTexMatrix[" +
+       N(kMaxTextureStages) + "];\n";
   if (key.lighting) {
     s += "uniform vec4 uGlobalAmbient;\nuniform vec4 uMatDiffuse;\nuniform vec4 uMatAmbient;\n"
          "uniform vec4 uMatSpecular;\nuniform vec4 uMatEmissive;\nuniform float uMatPower;\n";
     const std::string n = N(kMaxLights);
-    s += "uniform vec3 uLightDir[" + n + "];\nuniform vec4 uLightDiffuse[" + n + "];\n"
-         "uniform vec4 uLightSpecular[" + n + "];\nuniform vec4 uLightAmbient[" + n + "];\n";
+    s += "uniform vec3 uLightDir[" + n + "];\nuniform vec4 uLightDiffuse[" + n +
+         "];\n"
+         "uniform vec4 uLightSpecular[" +
+         n + "];\nuniform vec4 uLightAmbient[" + n + "];\n";
   }
   const std::string interpolation = key.flat ? "flat " : "";
   s += interpolation + "out vec4 vDiffuse;\n" + interpolation + "out vec4 vSpecular;\n";
@@ -133,7 +177,8 @@ std::string FfpVertexSource(const FfpKey& key) {
   } else {
     s += "  vec4 eye = uWorldView * vec4(aPosition.xyz, 1.0);\n"
          "  vec4 clip = uProjection * eye;\n"
-         "  gl_Position = vec4(clip.x + uScreen.z * clip.w, -clip.y + uScreen.w * clip.w, 2.0 * clip.z - clip.w, clip.w);\n";
+         "  gl_Position = vec4(clip.x + uScreen.z * clip.w, -clip.y + uScreen.w * clip.w, 2.0 * clip.z - clip.w, "
+         "clip.w);\n";
   }
   if (key.lighting) {
     AppendLighting(key, s);
@@ -168,7 +213,8 @@ std::string FfpFragmentSource(const FfpKey& key) {
     if (!Sampled(key.stages[static_cast<std::size_t>(st)])) continue;
     s += "in vec4 vTex" + N(st) + ";\nuniform sampler2D uTexture" + N(st) + ";\n";
   }
-  s += "uniform vec4 uTFactor;\nuniform vec4 uBumpMat[" + N(kMaxTextureStages) + "];\nuniform float uAlphaRef;\n"
+  s += "uniform vec4 uTFactor;\nuniform vec4 uBumpMat[" + N(kMaxTextureStages) +
+       "];\nuniform float uAlphaRef;\n"
        "out vec4 fragColor;\n"
        "void main() {\n"
        "  vec4 cur = vDiffuse;\n";
@@ -198,8 +244,8 @@ std::string FfpFragmentSource(const FfpKey& key) {
     // out: GL clamps what reaches a fixed-point target (before blending, too).
     const bool straightOut = st == key.stageCount - 1 && !key.specularEnable && !key.alphaFunc;
     auto clamped = [&](const std::string& e) { return straightOut ? e : "clamp(" + e + ", 0.0, 1.0)"; };
-    const std::string color = OpExpression(stage.colorOp, ArgExpression(stage.colorArg1, st),
-                                           ArgExpression(stage.colorArg2, st), st);
+    const std::string color =
+        OpExpression(stage.colorOp, ArgExpression(stage.colorArg1, st), ArgExpression(stage.colorArg2, st), st);
     s += "  vec3 c" + N(st) + " = " + clamped("(" + color + ").rgb") + ";\n";
     if (stage.colorOp == static_cast<std::uint8_t>(TextureOp::DotProduct3)) {
       s += "  float a" + N(st) + " = c" + N(st) + ".r;\n";  // the dot product goes to alpha too
@@ -207,8 +253,8 @@ std::string FfpFragmentSource(const FfpKey& key) {
                stage.alphaOp == static_cast<std::uint8_t>(TextureOp::BumpEnvMap)) {
       s += "  float a" + N(st) + " = cur.a;\n";
     } else {
-      const std::string alpha = OpExpression(stage.alphaOp, ArgExpression(stage.alphaArg1, st),
-                                             ArgExpression(stage.alphaArg2, st), st);
+      const std::string alpha =
+          OpExpression(stage.alphaOp, ArgExpression(stage.alphaArg1, st), ArgExpression(stage.alphaArg2, st), st);
       s += "  float a" + N(st) + " = " + clamped("(" + alpha + ").a") + ";\n";
     }
     s += "  cur = vec4(c" + N(st) + ", a" + N(st) + ");\n";

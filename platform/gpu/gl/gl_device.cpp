@@ -30,54 +30,84 @@ int FullMipCount(int width, int height) {
 
 GLenum GlBlend(std::uint32_t blend) {
   switch (static_cast<Blend>(blend)) {
-    case Blend::Zero: return GL_ZERO;
-    case Blend::One: return GL_ONE;
-    case Blend::SrcColor: return GL_SRC_COLOR;
-    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case Blend::SrcAlpha: return GL_SRC_ALPHA;
-    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case Blend::DestAlpha: return GL_DST_ALPHA;
-    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case Blend::DestColor: return GL_DST_COLOR;
-    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case Blend::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-    case Blend::BlendFactor: return GL_CONSTANT_COLOR;
-    case Blend::InvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case Blend::Zero:
+      return GL_ZERO;
+    case Blend::One:
+      return GL_ONE;
+    case Blend::SrcColor:
+      return GL_SRC_COLOR;
+    case Blend::InvSrcColor:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha:
+      return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha:
+      return GL_DST_ALPHA;
+    case Blend::InvDestAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor:
+      return GL_DST_COLOR;
+    case Blend::InvDestColor:
+      return GL_ONE_MINUS_DST_COLOR;
+    case Blend::SrcAlphaSat:
+      return GL_SRC_ALPHA_SATURATE;
+    case Blend::BlendFactor:
+      return GL_CONSTANT_COLOR;
+    case Blend::InvBlendFactor:
+      return GL_ONE_MINUS_CONSTANT_COLOR;
   }
   return GL_ONE;
 }
 
 GLenum GlBlendEquation(std::uint32_t op) {
   switch (static_cast<BlendOp>(op)) {
-    case BlendOp::Add: return GL_FUNC_ADD;
-    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOp::Min: return GL_MIN;
-    case BlendOp::Max: return GL_MAX;
+    case BlendOp::Add:
+      return GL_FUNC_ADD;
+    case BlendOp::Subtract:
+      return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min:
+      return GL_MIN;
+    case BlendOp::Max:
+      return GL_MAX;
   }
   return GL_FUNC_ADD;
 }
 
 GLenum GlCompare(std::uint32_t compare) {
   switch (static_cast<Compare>(compare)) {
-    case Compare::Never: return GL_NEVER;
-    case Compare::Less: return GL_LESS;
-    case Compare::Equal: return GL_EQUAL;
-    case Compare::LessEqual: return GL_LEQUAL;
-    case Compare::Greater: return GL_GREATER;
-    case Compare::NotEqual: return GL_NOTEQUAL;
-    case Compare::GreaterEqual: return GL_GEQUAL;
-    case Compare::Always: return GL_ALWAYS;
+    case Compare::Never:
+      return GL_NEVER;
+    case Compare::Less:
+      return GL_LESS;
+    case Compare::Equal:
+      return GL_EQUAL;
+    case Compare::LessEqual:
+      return GL_LEQUAL;
+    case Compare::Greater:
+      return GL_GREATER;
+    case Compare::NotEqual:
+      return GL_NOTEQUAL;
+    case Compare::GreaterEqual:
+      return GL_GEQUAL;
+    case Compare::Always:
+      return GL_ALWAYS;
   }
   return GL_ALWAYS;
 }
 
 GLint GlAddress(std::uint32_t address) {
   switch (static_cast<TextureAddress>(address)) {
-    case TextureAddress::Wrap: return GL_REPEAT;
-    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
-    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
-    case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
+    case TextureAddress::Wrap:
+      return GL_REPEAT;
+    case TextureAddress::Mirror:
+      return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp:
+      return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Border:
+      return GL_CLAMP_TO_BORDER;
   }
   return GL_REPEAT;
 }
@@ -85,9 +115,12 @@ GLint GlAddress(std::uint32_t address) {
 GLint GlMinFilter(std::uint32_t min, std::uint32_t mip) {
   const bool linear = min == static_cast<std::uint32_t>(TextureFilter::Linear);
   switch (static_cast<TextureFilter>(mip)) {
-    case TextureFilter::Point: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    case TextureFilter::Linear: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    case TextureFilter::None: break;
+    case TextureFilter::Point:
+      return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case TextureFilter::Linear:
+      return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    case TextureFilter::None:
+      break;
   }
   return linear ? GL_LINEAR : GL_NEAREST;
 }
@@ -200,8 +233,7 @@ Expected<std::unique_ptr<Device>> GlDevice::Create(std::shared_ptr<GlContext> co
   PresentParameters adopted = parameters;
   device->context_->AdoptParameters(adopted);
   if (!device->CreateBackBuffer(adopted))
-    return Error{"the back buffer cannot be " + std::to_string(adopted.width) + " × " +
-                 std::to_string(adopted.height)};
+    return Error{"the back buffer cannot be " + std::to_string(adopted.width) + " × " + std::to_string(adopted.height)};
   device->RestoreDefaultStates();
   if (GLenum error = glGetError(); error != GL_NO_ERROR)
     return Error{"OpenGL error " + std::to_string(error) + " while creating the device"};
@@ -234,8 +266,8 @@ bool GlDevice::CreateBackBuffer(const PresentParameters& parameters) {
   backBuffer_ = std::make_shared<GlSurface>(std::move(image), 0, nullptr);
   autoDepth_.reset();
   if (parameters.autoDepthStencil)
-    autoDepth_ = std::make_shared<GlSurface>(
-        std::make_shared<GlDepthBuffer>(context_, parameters.width, parameters.height));
+    autoDepth_ =
+        std::make_shared<GlSurface>(std::make_shared<GlDepthBuffer>(context_, parameters.width, parameters.height));
   return true;
 }
 
@@ -259,8 +291,8 @@ void GlDevice::RestoreDefaultStates() {
 std::shared_ptr<Texture> GlDevice::CreateTexture(int width, int height, int levels, Usage usage, Format format) {
   if (width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight || levels < 0 ||
       format == Format::D16) {
-    Misuse("CreateTexture: no texture can be " + std::to_string(width) + " × " + std::to_string(height) +
-           " with " + std::to_string(levels) + " levels in this format");
+    Misuse("CreateTexture: no texture can be " + std::to_string(width) + " × " + std::to_string(height) + " with " +
+           std::to_string(levels) + " levels in this format");
     return nullptr;
   }
   if (usage == Usage::RenderTarget && !caps_.renderTargetFormats[I(format)]) {
@@ -377,10 +409,15 @@ void GlDevice::SetRenderStateValue(RenderState state, std::uint32_t value) {
   slot = value;
   if (ProgramState(state)) programDirty_ = true;
   switch (state) {
-    case RenderState::Ambient: Bump(kLightingGroup); break;
+    case RenderState::Ambient:
+      Bump(kLightingGroup);
+      break;
     case RenderState::TextureFactor:
-    case RenderState::AlphaRef: Bump(kPixelGroup); break;
-    default: break;
+    case RenderState::AlphaRef:
+      Bump(kPixelGroup);
+      break;
+    default:
+      break;
   }
 }
 
@@ -402,8 +439,12 @@ void GlDevice::SetTextureStageStateValue(int stage, StageState state, std::uint3
     case StageState::BumpEnvMat10:
     case StageState::BumpEnvMat11:
     case StageState::BumpEnvLScale:
-    case StageState::BumpEnvLOffset: Bump(kPixelGroup); break;
-    default: programDirty_ = true; break;
+    case StageState::BumpEnvLOffset:
+      Bump(kPixelGroup);
+      break;
+    default:
+      programDirty_ = true;
+      break;
   }
 }
 
@@ -436,12 +477,16 @@ void GlDevice::SetTransform(TransformType type, const Matrix& matrix) {
   states_.transform[I(type)] = matrix;
   switch (type) {
     case TransformType::World:
-    case TransformType::Projection: Bump(kTransformGroup); break;
+    case TransformType::Projection:
+      Bump(kTransformGroup);
+      break;
     case TransformType::View:
       Bump(kTransformGroup);
       Bump(kLightingGroup);  // lights are handed over in camera space
       break;
-    default: Bump(kTexMatrixGroup); break;
+    default:
+      Bump(kTexMatrixGroup);
+      break;
   }
 }
 
@@ -480,7 +525,9 @@ void GlDevice::SetLight(int index, const Light& light) {
   Bump(kLightingGroup);
 }
 
-Light GlDevice::GetLight(int index) const { return index >= 0 && index < kMaxLights ? states_.lights[I(index)] : Light{}; }
+Light GlDevice::GetLight(int index) const {
+  return index >= 0 && index < kMaxLights ? states_.lights[I(index)] : Light{};
+}
 
 void GlDevice::LightEnable(int index, bool enable) {
   if (index < 0 || index >= kMaxLights) {
@@ -515,7 +562,8 @@ bool GlDevice::SetRenderTarget(int index, std::shared_ptr<Surface> surface) {
   if (index != 0) return Misuse("SetRenderTarget: only render target 0 exists");
   auto* gl = dynamic_cast<GlSurface*>(surface.get());
   if (!gl || !gl->Image()) return Misuse("SetRenderTarget: render target 0 needs a colour surface");
-  if (&gl->Image()->Context() != context_.get()) return Misuse("SetRenderTarget: the surface belongs to another device");
+  if (&gl->Image()->Context() != context_.get())
+    return Misuse("SetRenderTarget: the surface belongs to another device");
   if (gl != backBuffer_.get() && gl->Image()->GetUsage() != Usage::RenderTarget)
     return Misuse("SetRenderTarget: the texture was not made as a render target");
   renderTarget_ = std::static_pointer_cast<GlSurface>(std::move(surface));
@@ -751,9 +799,9 @@ GLuint GlDevice::SamplerObject(int sampler) {
     glGenSamplers(1, &object);
     glSamplerParameteri(object, GL_TEXTURE_WRAP_S, GlAddress(s[I(SamplerState::AddressU)]));
     glSamplerParameteri(object, GL_TEXTURE_WRAP_T, GlAddress(s[I(SamplerState::AddressV)]));
-    glSamplerParameteri(object, GL_TEXTURE_MAG_FILTER,
-                        s[I(SamplerState::MagFilter)] == static_cast<std::uint32_t>(TextureFilter::Linear) ? GL_LINEAR
-                                                                                                          : GL_NEAREST);
+    glSamplerParameteri(
+        object, GL_TEXTURE_MAG_FILTER,
+        s[I(SamplerState::MagFilter)] == static_cast<std::uint32_t>(TextureFilter::Linear) ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER,
                         GlMinFilter(s[I(SamplerState::MinFilter)], s[I(SamplerState::MipFilter)]));
     float border[4];
@@ -787,13 +835,25 @@ void GlDevice::ApplyLayout(GLuint buffer, std::size_t offset, std::size_t stride
   };
   const bool rhw = (fvf_ & Fvf::XyzRhw) != 0;
   pointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, rhw ? 16 : 12);
-  if (fvf_ & Fvf::Normal) pointer(1, 3, GL_FLOAT, GL_FALSE, 12); else glDisableVertexAttribArray(1);
+  if (fvf_ & Fvf::Normal)
+    pointer(1, 3, GL_FLOAT, GL_FALSE, 12);
+  else
+    glDisableVertexAttribArray(1);
   // Vertex colours are 0xAARRGGBB words, bytes B, G, R, A in memory.
-  if (fvf_ & Fvf::Diffuse) pointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4); else glDisableVertexAttribArray(2);
-  if (fvf_ & Fvf::Specular) pointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4); else glDisableVertexAttribArray(3);
+  if (fvf_ & Fvf::Diffuse)
+    pointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+  else
+    glDisableVertexAttribArray(2);
+  if (fvf_ & Fvf::Specular)
+    pointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+  else
+    glDisableVertexAttribArray(3);
   const unsigned sets = (fvf_ & Fvf::TexCountMask) >> Fvf::TexCountShift;
   for (unsigned t = 0; t < Fvf::kMaxTexCoordSets; ++t) {
-    if (t < sets) pointer(4 + t, 2, GL_FLOAT, GL_FALSE, 8); else glDisableVertexAttribArray(4 + t);
+    if (t < sets)
+      pointer(4 + t, 2, GL_FLOAT, GL_FALSE, 8);
+    else
+      glDisableVertexAttribArray(4 + t);
   }
   appliedLayout_ = wanted;
   layoutKnown_ = true;
@@ -855,8 +915,9 @@ bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex,
   if (std::uint64_t{startIndex} + indexCount > indices_->IndexCount())
     return Misuse("DrawIndexedPrimitive: the index buffer is too small for the draw");
   // Every index must name a vertex inside the buffer: GL does not check.
-  const std::size_t vertices =
-      stream_->Size() < streamOffset_ + vertexSize ? 0 : (stream_->Size() - streamOffset_ - vertexSize) / streamStride_ + 1;
+  const std::size_t vertices = stream_->Size() < streamOffset_ + vertexSize
+                                   ? 0
+                                   : (stream_->Size() - streamOffset_ - vertexSize) / streamStride_ + 1;
   auto inside = [&](std::uint16_t maxIndex) {
     const std::int64_t last = std::int64_t{baseVertex} + maxIndex;
     return baseVertex >= 0 && last < static_cast<std::int64_t>(vertices);

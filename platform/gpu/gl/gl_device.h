@@ -73,8 +73,7 @@ class GlDevice final : public Device {
   void SetIndices(std::shared_ptr<IndexBuffer> buffer) override;
   bool DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
   bool DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minVertex,
-                            std::uint32_t vertexCount, std::uint32_t startIndex,
-                            std::uint32_t primitiveCount) override;
+                            std::uint32_t vertexCount, std::uint32_t startIndex, std::uint32_t primitiveCount) override;
   bool DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, std::span<const std::byte> vertices,
                        std::size_t stride) override;
 

@@ -19,21 +19,30 @@ constexpr SamplerState kEffectSamplerStates[] = {SamplerState::AddressU, Sampler
 
 std::uint32_t SamplerValue(const EffectSampler& sampler, SamplerState state) {
   switch (state) {
-    case SamplerState::AddressU: return static_cast<std::uint32_t>(sampler.addressU);
-    case SamplerState::AddressV: return static_cast<std::uint32_t>(sampler.addressV);
-    case SamplerState::MinFilter: return static_cast<std::uint32_t>(sampler.minFilter);
-    case SamplerState::MagFilter: return static_cast<std::uint32_t>(sampler.magFilter);
-    case SamplerState::MipFilter: return static_cast<std::uint32_t>(sampler.mipFilter);
-    default: break;
+    case SamplerState::AddressU:
+      return static_cast<std::uint32_t>(sampler.addressU);
+    case SamplerState::AddressV:
+      return static_cast<std::uint32_t>(sampler.addressV);
+    case SamplerState::MinFilter:
+      return static_cast<std::uint32_t>(sampler.minFilter);
+    case SamplerState::MagFilter:
+      return static_cast<std::uint32_t>(sampler.magFilter);
+    case SamplerState::MipFilter:
+      return static_cast<std::uint32_t>(sampler.mipFilter);
+    default:
+      break;
   }
   return 0;
 }
 
 Argb FallbackColor(EmptyTexture empty) {
   switch (empty) {
-    case EmptyTexture::White: return 0xFFFFFFFF;
-    case EmptyTexture::Black: return 0xFF000000;
-    case EmptyTexture::Transparent: break;
+    case EmptyTexture::White:
+      return 0xFFFFFFFF;
+    case EmptyTexture::Black:
+      return 0xFF000000;
+    case EmptyTexture::Transparent:
+      break;
   }
   return 0x00000000;
 }
@@ -90,8 +99,7 @@ Expected<std::shared_ptr<Effect>> GlEffect::Create(GlDevice& device, EffectDescr
     for (std::size_t p = 0; p < technique.passes.size(); ++p) {
       bool built = false;
       auto found = effect->Find(effect->KeyFor(technique.passes[p], quad, kQuadFvf, 0), built);
-      if (!found)
-        return Error{"technique '" + technique.name + "', pass " + std::to_string(p) + ": " + found.error()};
+      if (!found) return Error{"technique '" + technique.name + "', pass " + std::to_string(p) + ": " + found.error()};
     }
   }
   return std::shared_ptr<Effect>(std::move(effect));
@@ -142,7 +150,8 @@ void GlEffect::SetTexture(std::string_view name, std::shared_ptr<Texture> textur
   if (texture) {
     auto* gl = dynamic_cast<GlTexture*>(texture.get());
     if (!gl || &gl->Image()->Context() != device_.Context().get()) {
-      device_.ReportMisuse("Effect::SetTexture: the texture for '" + std::string(name) + "' was made by another device");
+      device_.ReportMisuse("Effect::SetTexture: the texture for '" + std::string(name) +
+                           "' was made by another device");
       return;
     }
   }
@@ -272,8 +281,9 @@ Expected<GlEffect::PassProgram*> GlEffect::Find(const ProgramKey& key, bool& bui
                                        : FfpVertexSource(key.vertex);
   auto program = GlProgram::Build(device_.Context(), vertexSource, EffectFragmentSource(description_, fragment));
   if (!program) {
-    const std::string shaders = "shader '" + fragment.name + "'" +
-                                (key.vertexShader >= 0 ? " with '" + description_.shaders[I(key.vertexShader)].name + "'" : "");
+    const std::string shaders =
+        "shader '" + fragment.name + "'" +
+        (key.vertexShader >= 0 ? " with '" + description_.shaders[I(key.vertexShader)].name + "'" : "");
     return Error{shaders + ": " + WithoutSource(program.error())};
   }
   PassProgram pass;
@@ -314,13 +324,24 @@ void GlEffect::UploadParameters(GlProgram& program) {
     if (location < 0 || current_->uploaded[p] == values_[p].version) continue;
     const float* v = values_[p].floats.data();
     switch (description_.parameters[p].type) {
-      case EffectParameterType::Float: glUniform1fv(location, 1, v); break;
-      case EffectParameterType::Float2: glUniform2fv(location, 1, v); break;
-      case EffectParameterType::Float3: glUniform3fv(location, 1, v); break;
-      case EffectParameterType::Float4: glUniform4fv(location, 1, v); break;
+      case EffectParameterType::Float:
+        glUniform1fv(location, 1, v);
+        break;
+      case EffectParameterType::Float2:
+        glUniform2fv(location, 1, v);
+        break;
+      case EffectParameterType::Float3:
+        glUniform3fv(location, 1, v);
+        break;
+      case EffectParameterType::Float4:
+        glUniform4fv(location, 1, v);
+        break;
       // Row by row as given: GLSL reads it transposed, so `M * v` is v × M.
-      case EffectParameterType::Float4x4: glUniformMatrix4fv(location, 1, GL_FALSE, v); break;
-      case EffectParameterType::Texture: break;
+      case EffectParameterType::Float4x4:
+        glUniformMatrix4fv(location, 1, GL_FALSE, v);
+        break;
+      case EffectParameterType::Texture:
+        break;
     }
     current_->uploaded[p] = values_[p].version;
   }

@@ -66,7 +66,7 @@ class GlEffect final : public Effect, private GlPassHook {
   };
   struct PassProgram {
     std::unique_ptr<GlProgram> program;
-    std::vector<GLint> locations;        // per parameter; -1 when unused or a texture
+    std::vector<GLint> locations;         // per parameter; -1 when unused or a texture
     std::vector<std::uint64_t> uploaded;  // per parameter: the version it holds
   };
 

@@ -17,11 +17,11 @@ namespace tl::gpu::gl {
 // Uniforms are uploaded by groups; the device counts a version per group and
 // a program uploads a group only when its version moved on.
 enum UniformGroup : std::uint8_t {
-  kTransformGroup,   // world × view, projection, normal matrix
-  kScreenGroup,      // render-target size
-  kTexMatrixGroup,   // texture transforms
-  kLightingGroup,    // lights (in camera space), material, global ambient
-  kPixelGroup,       // texture factor, bump matrices, alpha reference
+  kTransformGroup,  // world × view, projection, normal matrix
+  kScreenGroup,     // render-target size
+  kTexMatrixGroup,  // texture transforms
+  kLightingGroup,   // lights (in camera space), material, global ambient
+  kPixelGroup,      // texture factor, bump matrices, alpha reference
   kUniformGroupCount
 };
 
@@ -35,8 +35,7 @@ struct ProgramUniforms {
 class GlProgram {
  public:
   // Compiles and links; the error names the stage and carries GL's log.
-  static Expected<std::unique_ptr<GlProgram>> Build(std::shared_ptr<GlContext> context,
-                                                    const std::string& vertexSource,
+  static Expected<std::unique_ptr<GlProgram>> Build(std::shared_ptr<GlContext> context, const std::string& vertexSource,
                                                     const std::string& fragmentSource);
   ~GlProgram();
   GlProgram(const GlProgram&) = delete;

@@ -33,8 +33,8 @@ GlImage::GlImage(std::shared_ptr<GlContext> context, Format format, int width, i
   const GlFormat gl = GlFormatOf(format);
   for (int level = 0; level < levels_; ++level) {
     const SurfaceDesc d = LevelDesc(level);
-    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl.internalFormat), d.width, d.height, 0, gl.format,
-                 gl.type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl.internalFormat), d.width, d.height, 0, gl.format, gl.type,
+                 nullptr);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels_ - 1);
@@ -128,7 +128,8 @@ LockedRect GlTexture::LockRect(int level) {
   if (!ValidLevel(level) || IsLocked()) return {};
   lockBuffer_ = image_->Read(level);
   lockedLevel_ = level;
-  const std::size_t pitch = static_cast<std::size_t>(image_->LevelDesc(level).width) * BytesPerTexel(image_->GetFormat());
+  const std::size_t pitch =
+      static_cast<std::size_t>(image_->LevelDesc(level).width) * BytesPerTexel(image_->GetFormat());
   return {lockBuffer_.data(), pitch};
 }
 

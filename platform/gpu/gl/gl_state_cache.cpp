@@ -99,7 +99,10 @@ void GlStateCache::Viewport(int x, int y, int width, int height) {
 
 void GlStateCache::SetBlend(const BlendState& blend) {
   if (blend.enable != blend_.enable) {
-    if (blend.enable) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    if (blend.enable)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
     blend_.enable = blend.enable;
     ++changes_;
   }
@@ -116,8 +119,7 @@ void GlStateCache::SetBlend(const BlendState& blend) {
     ++changes_;
   }
   if (blend.color != blend_.color) {
-    glBlendColor(Channel(blend.color, 16), Channel(blend.color, 8), Channel(blend.color, 0),
-                 Channel(blend.color, 24));
+    glBlendColor(Channel(blend.color, 16), Channel(blend.color, 8), Channel(blend.color, 0), Channel(blend.color, 24));
     blend_.color = blend.color;
     ++changes_;
   }
@@ -125,7 +127,10 @@ void GlStateCache::SetBlend(const BlendState& blend) {
 
 void GlStateCache::SetDepth(const DepthState& depth) {
   if (depth.test != depth_.test) {
-    if (depth.test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+    if (depth.test)
+      glEnable(GL_DEPTH_TEST);
+    else
+      glDisable(GL_DEPTH_TEST);
     depth_.test = depth.test;
     ++changes_;
   }
@@ -143,7 +148,10 @@ void GlStateCache::SetDepth(const DepthState& depth) {
 
 void GlStateCache::SetRaster(const RasterState& raster) {
   if (raster.cull != raster_.cull) {
-    if (raster.cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    if (raster.cull)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
     raster_.cull = raster.cull;
     ++changes_;
   }

@@ -10,8 +10,8 @@
 namespace tl::gpu::gl {
 
 enum class HeadlessRoute {
-  Automatic,      // EGL surfaceless; SDL's off-screen video when that cannot be had
-  SdlOffscreen,   // SDL's off-screen video only
+  Automatic,     // EGL surfaceless; SDL's off-screen video when that cannot be had
+  SdlOffscreen,  // SDL's off-screen video only
 };
 
 Expected<std::shared_ptr<GlContext>> CreateHeadlessContext(HeadlessRoute route);
