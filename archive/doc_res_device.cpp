@@ -24,18 +24,18 @@ MeshData MeshDataOf(const MeshGeometry& geometry) {
   return data;
 }
 
-res::Result<TextureRef> DecodeOnlyDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int) {
+Expected<TextureRef> DecodeOnlyDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int) {
   const auto image = DecodeImage(bytes);
-  if (!image) return res::Failure{image.error()};
+  if (!image) return Error{image.error()};
   return SizedTextureRef(nullptr, image->width, image->height);
 }
 
-res::Result<MeshData> DecodeOnlyDocResDevice::CreateMesh(const MeshGeometry& geometry, std::size_t) {
+Expected<MeshData> DecodeOnlyDocResDevice::CreateMesh(const MeshGeometry& geometry, std::size_t) {
   return MeshDataOf(geometry);
 }
 
-res::Result<std::shared_ptr<gpu::Effect>> DecodeOnlyDocResDevice::CreateEffect(std::span<const std::uint8_t>) {
-  return res::Failure{"no device to make effects with"};
+Expected<std::shared_ptr<gpu::Effect>> DecodeOnlyDocResDevice::CreateEffect(std::span<const std::uint8_t>) {
+  return Error{"no device to make effects with"};
 }
 
 bool IsOurEffectFile(std::span<const std::uint8_t> bytes) {

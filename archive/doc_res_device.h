@@ -10,8 +10,8 @@
 #include <span>
 
 #include "archive/doc_res_types.h"
+#include "platform/base/expected.h"
 #include "platform/mesh/mesh_geometry.h"
-#include "platform/resources/result.h"
 
 namespace tl {
 
@@ -25,12 +25,12 @@ class DocResDevice {
 
   // A texture of the picture file `bytes` (JPEG, PNG, GIF, BMP, TGA, DDS):
   // `levels` 1 for one level, 0 for a full mip chain.
-  virtual res::Result<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) = 0;
+  virtual Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) = 0;
   // Write-only buffers of `geometry`: vertexCount × stride bytes of vertices
   // (each vertex's 32 bytes, cut or padded with zeros to the stride) and the indices.
-  virtual res::Result<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) = 0;
+  virtual Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) = 0;
   // An effect from the bytes of an effect file of ours.
-  virtual res::Result<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) = 0;
+  virtual Expected<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) = 0;
   // Around a device reset.
   virtual void EffectLost(gpu::Effect& effect) = 0;
   virtual void EffectReset(gpu::Effect& effect) = 0;
@@ -45,9 +45,9 @@ class DocResDevice {
 // creating no device object: textures, buffers and effects stay empty.
 class DecodeOnlyDocResDevice final : public DocResDevice {
  public:
-  res::Result<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override;
-  res::Result<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override;
-  res::Result<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override;
+  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override;
+  Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override;
+  Expected<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override;
   void EffectLost(gpu::Effect&) override {}
   void EffectReset(gpu::Effect&) override {}
 };

@@ -9,26 +9,26 @@
 
 namespace tl {
 
-res::Result<TextureRef> GpuDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels) {
+Expected<TextureRef> GpuDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels) {
   const auto image = DecodeImage(bytes);
-  if (!image) return res::Failure{image.error()};
+  if (!image) return Error{image.error()};
   auto texture = gpu::CreateTextureFromImage(*device_, *image, levels);
   if (!texture) {
-    return res::Failure{"the device cannot hold a picture of " + std::to_string(image->width) + " × " +
-                        std::to_string(image->height)};
+    return Error{"the device cannot hold a picture of " + std::to_string(image->width) + " × " +
+                 std::to_string(image->height)};
   }
   return SizedTextureRef(std::move(texture), image->width, image->height);
 }
 
-res::Result<MeshData> GpuDocResDevice::CreateMesh(const MeshGeometry& geometry, std::size_t stride) {
-  if (stride == 0) return res::Failure{"a vertex stride of 0"};
+Expected<MeshData> GpuDocResDevice::CreateMesh(const MeshGeometry& geometry, std::size_t stride) {
+  if (stride == 0) return Error{"a vertex stride of 0"};
   MeshData mesh = MeshDataOf(geometry);
   mesh.vertexBuffer = device_->CreateVertexBuffer(geometry.vertices.size() * stride, gpu::Usage::Static);
   mesh.indexBuffer = device_->CreateIndexBuffer(geometry.indices.size() * sizeof(std::uint16_t), gpu::Usage::Static);
-  if (!mesh.vertexBuffer || !mesh.indexBuffer) return res::Failure{"the device cannot hold the mesh's buffers"};
+  if (!mesh.vertexBuffer || !mesh.indexBuffer) return Error{"the device cannot hold the mesh's buffers"};
 
   const auto vertices = mesh.vertexBuffer->Lock();
-  if (vertices.size() < geometry.vertices.size() * stride) return res::Failure{"the vertex buffer does not lock"};
+  if (vertices.size() < geometry.vertices.size() * stride) return Error{"the vertex buffer does not lock"};
   std::fill(vertices.begin(), vertices.end(), std::byte{0});
   const std::size_t copied = std::min(stride, sizeof(MeshVertex));
   for (std::size_t i = 0; i < geometry.vertices.size(); ++i) {
@@ -37,15 +37,15 @@ res::Result<MeshData> GpuDocResDevice::CreateMesh(const MeshGeometry& geometry, 
   mesh.vertexBuffer->Unlock();
 
   const auto indices = mesh.indexBuffer->Lock();
-  if (indices.size() < geometry.indices.size()) return res::Failure{"the index buffer does not lock"};
+  if (indices.size() < geometry.indices.size()) return Error{"the index buffer does not lock"};
   std::copy(geometry.indices.begin(), geometry.indices.end(), indices.begin());
   mesh.indexBuffer->Unlock();
   return mesh;
 }
 
-res::Result<std::shared_ptr<gpu::Effect>> GpuDocResDevice::CreateEffect(std::span<const std::uint8_t> bytes) {
+Expected<std::shared_ptr<gpu::Effect>> GpuDocResDevice::CreateEffect(std::span<const std::uint8_t> bytes) {
   auto effect = gpu::CreateEffect(*device_, std::as_bytes(bytes));
-  if (!effect) return res::Failure{effect.error()};
+  if (!effect) return Error{effect.error()};
   return std::move(*effect);
 }
 

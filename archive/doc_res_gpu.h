@@ -11,9 +11,9 @@ class GpuDocResDevice final : public DocResDevice {
  public:
   explicit GpuDocResDevice(gpu::Device& device) : device_(&device) {}
 
-  res::Result<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override;
-  res::Result<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override;
-  res::Result<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override;
+  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override;
+  Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override;
+  Expected<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override;
   void EffectLost(gpu::Effect& effect) override;
   void EffectReset(gpu::Effect& effect) override;
 

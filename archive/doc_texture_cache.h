@@ -33,7 +33,7 @@ namespace tl {
 struct ModuleSource {
   std::vector<std::filesystem::path> folders;
   // The executable's own resources.
-  std::function<res::Result<std::unique_ptr<res::ResourceModule>>()> openOwn;
+  std::function<Expected<std::unique_ptr<res::ResourceModule>>()> openOwn;
 
   // Our folders and this program's file.
   static ModuleSource Default();

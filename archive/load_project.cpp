@@ -29,9 +29,9 @@ std::string Describe(const ReadFault& fault) {
 
 }  // namespace
 
-res::Result<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
-                                       DS_DocResManager::Diagnostic diagnostic) {
-  if (bytes.empty()) return res::Failure{"the project is empty"};
+Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
+                                    DS_DocResManager::Diagnostic diagnostic) {
+  if (bytes.empty()) return Error{"the project is empty"};
   ResourceBuffer buffer(bytes);
   // The header text names the format version; any text is accepted.
   ds_string header;
@@ -42,20 +42,20 @@ res::Result<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocR
   project.show = std::make_unique<DS_SlideShow_Light>();
   const ItemHeader showHeader = ReadItemHeader(reader);
   project.show->ReadItem(reader, showHeader.version);
-  if (const auto fault = reader.Fault()) return res::Failure{"the slide show cannot be read: " + Describe(*fault)};
-  if (project.show->slides.empty()) return res::Failure{"the project holds no slide"};
+  if (const auto fault = reader.Fault()) return Error{"the slide show cannot be read: " + Describe(*fault)};
+  if (project.show->slides.empty()) return Error{"the project holds no slide"};
 
   project.resources = DS_DocResManager::Read(reader, device, std::move(modules), std::move(diagnostic));
   if (const auto fault = reader.Fault()) {
-    return res::Failure{"the resource store cannot be read: " + Describe(*fault)};
+    return Error{"the resource store cannot be read: " + Describe(*fault)};
   }
   if (project.resources) currentResourceManager = project.resources.get();
   return project;
 }
 
-res::Result<std::span<const std::uint8_t>> FindProject(const res::ResourceModule& module) {
+Expected<std::span<const std::uint8_t>> FindProject(const res::ResourceModule& module) {
   const auto found = module.Find(res::DdsType(), kProjectResourceId);
-  if (!found || found->empty()) return res::Failure{"no project resource (\"DDS\" 107) in the program"};
+  if (!found || found->empty()) return Error{"no project resource (\"DDS\" 107) in the program"};
   return *found;
 }
 

@@ -16,7 +16,7 @@
 #include <span>
 
 #include "archive/doc_res_manager.h"
-#include "platform/resources/result.h"
+#include "platform/base/expected.h"
 
 namespace tl {
 
@@ -40,10 +40,10 @@ struct LoadedProject {
 };
 
 // Reads the archive `bytes`. On success the store becomes currentResourceManager.
-res::Result<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
-                                       DS_DocResManager::Diagnostic diagnostic = {});
+Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
+                                    DS_DocResManager::Diagnostic diagnostic = {});
 
 // The project resource of `module`, or a failure naming what is missing.
-res::Result<std::span<const std::uint8_t>> FindProject(const res::ResourceModule& module);
+Expected<std::span<const std::uint8_t>> FindProject(const res::ResourceModule& module);
 
 }  // namespace tl

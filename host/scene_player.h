@@ -32,7 +32,7 @@ class Texture;
 struct PlayerSetup {
   // The project archive (the executable's "DDS" 107, or a file's bytes); it
   // must stay valid while players load.
-  std::function<res::Result<std::span<const std::uint8_t>>()> project;
+  std::function<Expected<std::span<const std::uint8_t>>()> project;
   // The loading image's file bytes (the executable's "DDS" 5); empty: a black frame.
   std::span<const std::uint8_t> loadingImage;
   // Where the store finds resource modules.

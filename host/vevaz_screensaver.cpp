@@ -34,8 +34,8 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
   }
   useDepthBuffer_ = true;
 
-  playerSetup_.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
-    if (instance_ == nullptr) return res::Failure{"the program's resources cannot be read"};
+  playerSetup_.project = [this]() -> Expected<std::span<const std::uint8_t>> {
+    if (instance_ == nullptr) return Error{"the program's resources cannot be read"};
     return FindProject(*instance_);
   };
   if (instance_ != nullptr) {

@@ -20,7 +20,7 @@ constexpr int kMaxMixChannels = 256;
 constexpr std::size_t kConvertPiece = std::size_t{1} << 20;
 constexpr int kOutputFrameBytes = SoundDevice::kOutputChannels * SoundDevice::kOutputSampleBytes;
 
-res::Failure Refuse(std::string why) { return res::Failure{"sound: " + std::move(why)}; }
+Error Refuse(std::string why) { return Error{"sound: " + std::move(why)}; }
 
 SDL_AudioFormat SdlFormat(SampleFormat format) {
   switch (format) {
@@ -66,7 +66,7 @@ bool Drain(SDL_AudioStream& stream, std::vector<std::uint8_t>& out) {
   return true;
 }
 
-res::Result<std::vector<std::uint8_t>> ConvertForOutput(const WavFile& wav) {
+Expected<std::vector<std::uint8_t>> ConvertForOutput(const WavFile& wav) {
   const WaveFormat& format = wav.format;
   // Checked before anything is allocated: a low rate makes many times its size.
   const std::uint64_t frames = wav.FrameCount();
@@ -163,10 +163,10 @@ struct SoundBuffer::Impl {
   }
 };
 
-res::Result<std::shared_ptr<SoundBuffer>> SoundBuffer::Create(const WavFile& wav) {
+Expected<std::shared_ptr<SoundBuffer>> SoundBuffer::Create(const WavFile& wav) {
   if (!SoundDevice::IsOpen()) return Refuse("no audio output");
   auto converted = ConvertForOutput(wav);
-  if (!converted) return res::Failure{converted.error()};
+  if (!converted) return Error{converted.error()};
   auto impl = std::make_unique<Impl>();
   impl->samples = std::move(*converted);
   impl->chunk = Mix_QuickLoad_RAW(impl->samples.data(), static_cast<Uint32>(impl->samples.size()));

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/resources/result.h"
+#include "platform/base/expected.h"
 #include "sound/wav_file.h"
 
 namespace tl {
@@ -32,7 +32,7 @@ class SoundBuffer {
 
   // The samples of `wav` converted for the open output; a failure when no
   // output is open, or the sound is too long or cannot be converted.
-  static res::Result<std::shared_ptr<SoundBuffer>> Create(const WavFile& wav);
+  static Expected<std::shared_ptr<SoundBuffer>> Create(const WavFile& wav);
 
   struct Impl;
   class Key {

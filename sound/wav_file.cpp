@@ -53,7 +53,7 @@ void ForEachChunk(Bytes area, Visit visit) {
   }
 }
 
-res::Failure Refuse(std::string why) { return res::Failure{"WAV file: " + std::move(why)}; }
+Error Refuse(std::string why) { return Error{"WAV file: " + std::move(why)}; }
 
 std::optional<SampleFormat> SampleFormatOf(std::uint16_t tag, std::uint16_t bits) {
   if (tag == kWaveFormatPcm) {
@@ -87,7 +87,7 @@ std::optional<std::uint16_t> ExtensibleTag(Bytes fmt, const WaveFormat& format) 
 
 }  // namespace
 
-res::Result<WavFile> ParseWav(Bytes bytes) {
+Expected<WavFile> ParseWav(Bytes bytes) {
   // The RIFF chunk of form "WAVE".
   std::optional<Bytes> riff;
   ForEachChunk(bytes, [&](const Chunk& chunk, Bytes area) {

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/resources/result.h"
+#include "platform/base/expected.h"
 
 namespace tl {
 
@@ -56,6 +56,6 @@ struct WavFile {
   std::size_t FrameCount() const { return data.size() / format.blockAlign; }
 };
 
-res::Result<WavFile> ParseWav(std::span<const std::uint8_t> bytes);
+Expected<WavFile> ParseWav(std::span<const std::uint8_t> bytes);
 
 }  // namespace tl

@@ -158,7 +158,7 @@ class ScreenPass final : public DeviceFrames {
 template <class Case>
 MadeFrames Make(int width, int height) {
   auto device = CreateHeadlessDevice(width, height);
-  if (!device) return gpu::Error{device.error()};
+  if (!device) return Error{device.error()};
   return std::unique_ptr<Frames>(std::make_unique<Case>(std::move(*device), width, height));
 }
 

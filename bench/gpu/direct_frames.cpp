@@ -287,7 +287,7 @@ class ScreenPass final : public DirectFrames {
 template <class Case>
 MadeFrames Make(int width, int height) {
   auto context = gpu::gl::CreateSurfacelessContext();
-  if (!context) return gpu::Error{context.error()};
+  if (!context) return Error{context.error()};
   return std::unique_ptr<Frames>(std::make_unique<Case>(std::move(*context), width, height));
 }
 

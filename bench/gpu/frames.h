@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gpu/expected.h"
+#include "platform/base/expected.h"
 
 namespace tl::bench {
 
@@ -21,7 +21,7 @@ class Frames {
   virtual std::vector<std::uint32_t> Picture(std::string& error) = 0;
 };
 
-using MadeFrames = gpu::Expected<std::unique_ptr<Frames>>;
+using MadeFrames = Expected<std::unique_ptr<Frames>>;
 
 MadeFrames DeviceSprites(int width, int height);
 MadeFrames DeviceScreenPass(int width, int height);

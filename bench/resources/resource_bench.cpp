@@ -186,16 +186,16 @@ std::unique_ptr<gpu::Device>& Device() {
 class TimedDevice final : public DocResDevice {
  public:
   explicit TimedDevice(gpu::Device& device) : inner_(device) {}
-  res::Result<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override {
+  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override {
     const auto start = std::chrono::steady_clock::now();
     auto texture = inner_.CreateTexture(bytes, levels);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return texture;
   }
-  res::Result<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override {
+  Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override {
     return inner_.CreateMesh(geometry, stride);
   }
-  res::Result<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override {
+  Expected<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override {
     return inner_.CreateEffect(bytes);
   }
   void EffectLost(gpu::Effect& effect) override { inner_.EffectLost(effect); }

@@ -41,8 +41,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/base/expected.h"
 #include "platform/gpu/device.h"
-#include "platform/gpu/expected.h"
 #include "platform/math/types.h"
 
 namespace tl::gpu {

@@ -159,7 +159,7 @@ class Parser {
     failed_ = true;
     return false;
   }
-  gpu::Error Fail() const { return gpu::Error{error_}; }
+  tl::Error Fail() const { return tl::Error{error_}; }
 
   bool WordCount(std::size_t count) {
     if (words_.size() == count) return true;

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/expected.h"
 #include "platform/gpu/device_types.h"
-#include "platform/gpu/expected.h"
 
 namespace tl::gpu {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "platform/base/expected.h"
 #include "platform/gpu/device.h"
-#include "platform/gpu/expected.h"
 
 namespace tl::gpu {
 

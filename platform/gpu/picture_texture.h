@@ -8,8 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "platform/base/expected.h"
 #include "platform/gpu/device.h"
-#include "platform/gpu/expected.h"
 #include "platform/image/decoded_image.h"
 
 namespace tl::gpu {

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/expected.h"
 #include "platform/gpu/device.h"
-#include "platform/gpu/expected.h"
 
 namespace tl::gpu {
 

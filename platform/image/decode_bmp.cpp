@@ -35,7 +35,7 @@ struct BmpLayout {
   std::uint32_t pixelOffset = 0;
 };
 
-ImageError BmpFail(const std::string& reason) { return Fail(ImageFileType::Bmp, reason); }
+Error BmpFail(const std::string& reason) { return Fail(ImageFileType::Bmp, reason); }
 
 // Reads the headers; the reason on failure.
 std::optional<std::string> ReadLayout(std::span<const std::uint8_t> bytes, BmpLayout& layout) {
@@ -103,7 +103,7 @@ std::optional<std::string> ReadLayout(std::span<const std::uint8_t> bytes, BmpLa
 
 }  // namespace
 
-ImageResult<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   BmpLayout layout;
   if (auto fault = ReadLayout(bytes, layout)) return BmpFail(*fault);
   const bool topDown = layout.height < 0;

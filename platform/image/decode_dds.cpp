@@ -66,7 +66,7 @@ struct DdsFormat {
   bool hasAlpha = false;
 };
 
-ImageError DdsFail(const std::string& reason) { return Fail(ImageFileType::Dds, reason); }
+Error DdsFail(const std::string& reason) { return Fail(ImageFileType::Dds, reason); }
 
 std::string FourCCText(std::uint32_t code) {
   std::string text;
@@ -164,7 +164,7 @@ std::uint32_t FullChainLevels(std::uint32_t width, std::uint32_t height) {
 
 }  // namespace
 
-ImageResult<DecodedImage> DecodeDds(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodeDds(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   if (bytes.size() < kDataOffset) return DdsFail("file too short for its header");
   const std::uint8_t* h = bytes.data() + kMagicSize;
   if (Le32(h) != kHeaderSize) return DdsFail("header size is " + std::to_string(Le32(h)) + ", not 124");

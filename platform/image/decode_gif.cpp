@@ -92,7 +92,7 @@ class GifComposer {
  public:
   GifComposer(GifFileType* gif, const DecodeLimits& limits) : gif_(gif), limits_(limits) {}
 
-  ImageResult<DecodedImage> Run();
+  Expected<DecodedImage> Run();
 
  private:
   std::optional<std::string> ReadExtension();
@@ -189,7 +189,7 @@ std::optional<std::string> GifComposer::ReadFrame() {
   return std::nullopt;
 }
 
-ImageResult<DecodedImage> GifComposer::Run() {
+Expected<DecodedImage> GifComposer::Run() {
   const auto width = static_cast<std::uint32_t>(std::max(gif_->SWidth, 0));
   const auto height = static_cast<std::uint32_t>(std::max(gif_->SHeight, 0));
   if (auto fault = CheckPictureSize(width, height, 4, 1, limits_)) return Fail(ImageFileType::Gif, *fault);
@@ -225,7 +225,7 @@ ImageResult<DecodedImage> GifComposer::Run() {
 
 }  // namespace
 
-ImageResult<DecodedImage> DecodeGif(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodeGif(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   ByteSource source{bytes};
   int error = 0;
   GifHandle gif(DGifOpen(&source, ReadFromSource, &error));

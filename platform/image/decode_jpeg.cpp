@@ -117,7 +117,7 @@ void CmykToBgra(std::vector<std::uint8_t>& pixels, bool inverted) {
 
 }  // namespace
 
-ImageResult<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   JpegSession session;
   std::memset(&session, 0, sizeof session);
   session.cinfo.err = jpeg_std_error(&session.error.pub);

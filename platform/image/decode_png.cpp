@@ -21,7 +21,7 @@ std::string PngMessage(const png_image& image) {
 
 }  // namespace
 
-ImageResult<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   PngImageGuard guard{&png};

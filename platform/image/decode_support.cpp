@@ -50,8 +50,8 @@ std::uint32_t DecodedImage::ArgbAt(std::uint32_t x, std::uint32_t y, std::size_t
 
 namespace tl::image_detail {
 
-ImageError Fail(ImageFileType type, const std::string& reason) {
-  return ImageError{std::string(ImageFileTypeName(type)) + ": " + reason};
+Error Fail(ImageFileType type, const std::string& reason) {
+  return Error{std::string(ImageFileTypeName(type)) + ": " + reason};
 }
 
 std::optional<std::uint64_t> CheckedMul(std::uint64_t a, std::uint64_t b) {

@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
+#include "platform/base/expected.h"
 #include "platform/image/decoded_image.h"
 #include "platform/image/image_decode.h"
-#include "platform/image/image_result.h"
 
 namespace tl::image_detail {
 
 // "PNG: reason".
-ImageError Fail(ImageFileType type, const std::string& reason);
+Error Fail(ImageFileType type, const std::string& reason);
 
 // Why a picture of width × height pixels at `bytesPerPixel`, `frames` times over,
 // is not allowed by `limits` (zero size, too wide or high, too many bytes), or
@@ -65,11 +65,11 @@ class BitField {
 bool AnyAlphaBelowOpaque(const DecodedImage& image);
 
 // The decoders behind DecodeImage, one per file type.
-ImageResult<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
-ImageResult<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
-ImageResult<DecodedImage> DecodeGif(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
-ImageResult<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
-ImageResult<DecodedImage> DecodeTga(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
-ImageResult<DecodedImage> DecodeDds(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+Expected<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+Expected<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+Expected<DecodedImage> DecodeGif(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+Expected<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+Expected<DecodedImage> DecodeTga(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+Expected<DecodedImage> DecodeDds(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
 
 }  // namespace tl::image_detail

@@ -22,7 +22,7 @@ enum ImageType : std::uint8_t {
   kRleGrey = 11,
 };
 
-ImageError TgaFail(const std::string& reason) { return Fail(ImageFileType::Tga, reason); }
+Error TgaFail(const std::string& reason) { return Fail(ImageFileType::Tga, reason); }
 
 // Turns one stored pixel of `depth` bits into B, G, R, A.
 void StoredToBgra(const std::uint8_t* src, unsigned depth, bool alpha, std::uint8_t* dest) {
@@ -49,7 +49,7 @@ void StoredToBgra(const std::uint8_t* src, unsigned depth, bool alpha, std::uint
 
 }  // namespace
 
-ImageResult<DecodedImage> DecodeTga(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodeTga(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   if (bytes.size() < kHeaderSize) return TgaFail("file too short for its header");
   const std::uint8_t idLength = bytes[0];
   const std::uint8_t colorMapType = bytes[1];

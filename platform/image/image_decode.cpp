@@ -46,11 +46,11 @@ std::optional<ImageFileType> SniffImageFileType(std::span<const std::uint8_t> by
   return std::nullopt;
 }
 
-ImageResult<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
   const std::optional<ImageFileType> type = SniffImageFileType(bytes);
   if (!type) {
-    return ImageError{"picture: " + std::to_string(bytes.size()) +
-                      " bytes that are none of JPEG, PNG, GIF, BMP, TGA or DDS"};
+    return Error{"picture: " + std::to_string(bytes.size()) +
+                 " bytes that are none of JPEG, PNG, GIF, BMP, TGA or DDS"};
   }
   switch (*type) {
     case ImageFileType::Jpeg:
@@ -66,7 +66,7 @@ ImageResult<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const
     case ImageFileType::Dds:
       return image_detail::DecodeDds(bytes, limits);
   }
-  return ImageError{"picture: unknown file type"};
+  return Error{"picture: unknown file type"};
 }
 
 }  // namespace tl

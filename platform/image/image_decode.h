@@ -30,8 +30,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/base/expected.h"
 #include "platform/image/decoded_image.h"
-#include "platform/image/image_result.h"
 
 namespace tl {
 
@@ -47,6 +47,6 @@ struct DecodeLimits {
 // The file type of `bytes`, or nothing when it is none that we decode.
 std::optional<ImageFileType> SniffImageFileType(std::span<const std::uint8_t> bytes);
 
-ImageResult<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+Expected<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 
 }  // namespace tl

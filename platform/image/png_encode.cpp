@@ -8,7 +8,7 @@
 
 namespace tl {
 
-ImageResult<std::vector<std::uint8_t>> EncodePng(const DecodedImage& image, std::size_t frame) {
+Expected<std::vector<std::uint8_t>> EncodePng(const DecodedImage& image, std::size_t frame) {
   using image_detail::Fail;
   if (image.format != PixelFormat::A8R8G8B8) return Fail(ImageFileType::Png, "only A8R8G8B8 pictures can be written");
   if (frame >= image.frames.size()) return Fail(ImageFileType::Png, "no frame " + std::to_string(frame));
@@ -57,9 +57,9 @@ ImageResult<std::vector<std::uint8_t>> EncodePng(const DecodedImage& image, std:
   return bytes;
 }
 
-ImageResult<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path, std::size_t frame) {
-  ImageResult<std::vector<std::uint8_t>> bytes = EncodePng(image, frame);
-  if (!bytes) return ImageError{bytes.error()};
+Expected<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path, std::size_t frame) {
+  Expected<std::vector<std::uint8_t>> bytes = EncodePng(image, frame);
+  if (!bytes) return Error{bytes.error()};
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
   file.close();

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/base/expected.h"
 #include "platform/image/decoded_image.h"
-#include "platform/image/image_result.h"
 
 namespace tl {
 
-ImageResult<std::vector<std::uint8_t>> EncodePng(const DecodedImage& image, std::size_t frame = 0);
+Expected<std::vector<std::uint8_t>> EncodePng(const DecodedImage& image, std::size_t frame = 0);
 
 // Writes the PNG to `path`; the value is the number of bytes written.
-ImageResult<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path, std::size_t frame = 0);
+Expected<std::size_t> SavePng(const DecodedImage& image, const std::filesystem::path& path, std::size_t frame = 0);
 
 }  // namespace tl

@@ -265,15 +265,15 @@ void ComputeNormals(std::vector<MeshVertex>& vertices, const std::vector<std::ui
 
 }  // namespace
 
-res::Result<MeshGeometry> LoadXMesh(std::span<const std::uint8_t> bytes, const MeshLimits& limits) {
+Expected<MeshGeometry> LoadXMesh(std::span<const std::uint8_t> bytes, const MeshLimits& limits) {
   auto body = xfile::OpenXFile(bytes, limits.maxFileBytes);
-  if (!body) return res::Failure{".x file: " + body.error()};
+  if (!body) return Error{".x file: " + body.error()};
   xfile::Tokenizer tokens(body->bytes, body->binary, body->floatBytes);
   Parser parser(tokens, limits);
   Gathered gathered;
-  if (!parser.ParseFile(gathered)) return res::Failure{".x file: " + parser.error()};
-  if (gathered.positions.empty()) return res::Failure{".x file: no vertices"};
-  if (gathered.indices.empty()) return res::Failure{".x file: no faces"};
+  if (!parser.ParseFile(gathered)) return Error{".x file: " + parser.error()};
+  if (gathered.positions.empty()) return Error{".x file: no vertices"};
+  if (gathered.indices.empty()) return Error{".x file: no faces"};
 
   // Faces in cache order, then vertices in the order the faces first use them.
   OptimizeFaceOrder(gathered.indices, gathered.positions.size());

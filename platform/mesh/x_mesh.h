@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/base/expected.h"
 #include "platform/mesh/mesh_geometry.h"
-#include "platform/resources/result.h"
 
 namespace tl {
 
@@ -35,7 +35,7 @@ struct MeshLimits {
   int maxFrameDepth = 64;
 };
 
-res::Result<MeshGeometry> LoadXMesh(std::span<const std::uint8_t> bytes, const MeshLimits& limits = {});
+Expected<MeshGeometry> LoadXMesh(std::span<const std::uint8_t> bytes, const MeshLimits& limits = {});
 
 // Reorders the triangles of `indices` for a vertex cache (Forsyth's linear-speed
 // method with a 32-entry cache), keeping each triangle's corner order.

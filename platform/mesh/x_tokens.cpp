@@ -27,12 +27,12 @@ bool IsDelimiter(std::uint8_t c) {
 
 Token Simple(TokenKind kind) { return Token{kind, {}, 0, 0}; }
 
-res::Result<std::vector<std::uint8_t>> InflateMszip(std::span<const std::uint8_t> data, std::size_t maxBytes) {
+Expected<std::vector<std::uint8_t>> InflateMszip(std::span<const std::uint8_t> data, std::size_t maxBytes) {
   std::uint32_t declared = 0;
-  if (data.size() < 4) return res::Failure{"compressed data cut short"};
+  if (data.size() < 4) return Error{"compressed data cut short"};
   std::memcpy(&declared, data.data(), 4);
   if (declared < kHeaderSize || declared - kHeaderSize > maxBytes) {
-    return res::Failure{"compressed file announces " + std::to_string(declared) + " bytes"};
+    return Error{"compressed file announces " + std::to_string(declared) + " bytes"};
   }
   const std::size_t expected = declared - kHeaderSize;
   std::vector<std::uint8_t> out;
@@ -40,27 +40,27 @@ res::Result<std::vector<std::uint8_t>> InflateMszip(std::span<const std::uint8_t
   std::size_t at = 4;
   while (at < data.size() && out.size() < expected) {
     std::uint16_t plainSize = 0, packedSize = 0;
-    if (data.size() - at < 6) return res::Failure{"compressed block header cut short"};
+    if (data.size() - at < 6) return Error{"compressed block header cut short"};
     std::memcpy(&plainSize, data.data() + at, 2);
     std::memcpy(&packedSize, data.data() + at + 2, 2);
     if (data[at + 4] != 'C' || data[at + 5] != 'K' || packedSize < 2) {
-      return res::Failure{"compressed block without its signature"};
+      return Error{"compressed block without its signature"};
     }
     at += 6;
     const std::size_t packed = packedSize - 2u;
-    if (packed > data.size() - at) return res::Failure{"compressed block cut short"};
+    if (packed > data.size() - at) return Error{"compressed block cut short"};
     if (plainSize > kMszipBlock || plainSize > expected - out.size()) {
-      return res::Failure{"compressed block larger than announced"};
+      return Error{"compressed block larger than announced"};
     }
 
     z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return res::Failure{"inflate cannot start"};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return Error{"inflate cannot start"};
     // Each block continues the previous one's window.
     const std::size_t window = std::min(out.size(), kMszipBlock);
     if (window > 0 &&
         inflateSetDictionary(&stream, out.data() + out.size() - window, static_cast<uInt>(window)) != Z_OK) {
       inflateEnd(&stream);
-      return res::Failure{"compressed block window"};
+      return Error{"compressed block window"};
     }
     const std::size_t start = out.size();
     out.resize(start + plainSize);
@@ -71,18 +71,18 @@ res::Result<std::vector<std::uint8_t>> InflateMszip(std::span<const std::uint8_t
     const int status = inflate(&stream, Z_FINISH);
     const bool complete = stream.avail_out == 0 && (status == Z_STREAM_END || status == Z_OK || status == Z_BUF_ERROR);
     inflateEnd(&stream);
-    if (!complete) return res::Failure{"compressed block does not inflate to its size"};
+    if (!complete) return Error{"compressed block does not inflate to its size"};
     at += packed;
   }
-  if (out.size() != expected) return res::Failure{"compressed file shorter than announced"};
+  if (out.size() != expected) return Error{"compressed file shorter than announced"};
   return out;
 }
 
 }  // namespace
 
-res::Result<XBody> OpenXFile(std::span<const std::uint8_t> file, std::size_t maxBytes) {
+Expected<XBody> OpenXFile(std::span<const std::uint8_t> file, std::size_t maxBytes) {
   if (file.size() < kHeaderSize || std::memcmp(file.data(), "xof ", 4) != 0) {
-    return res::Failure{"not a DirectX .x file"};
+    return Error{"not a DirectX .x file"};
   }
   const std::string_view format(reinterpret_cast<const char*>(file.data()) + 8, 4);
   const std::string_view floatSize(reinterpret_cast<const char*>(file.data()) + 12, 4);
@@ -92,24 +92,24 @@ res::Result<XBody> OpenXFile(std::span<const std::uint8_t> file, std::size_t max
   else if (floatSize == "0064")
     body.floatBytes = 8;
   else
-    return res::Failure{"float size \"" + std::string(floatSize) + "\""};
+    return Error{"float size \"" + std::string(floatSize) + "\""};
 
   const auto rest = file.subspan(kHeaderSize);
   if (format == "txt " || format == "bin ") {
-    if (rest.size() > maxBytes) return res::Failure{"file of " + std::to_string(file.size()) + " bytes"};
+    if (rest.size() > maxBytes) return Error{"file of " + std::to_string(file.size()) + " bytes"};
     body.binary = format == "bin ";
     body.bytes = rest;
     return body;
   }
   if (format == "tzip" || format == "bzip") {
     auto inflated = InflateMszip(rest, maxBytes);
-    if (!inflated) return res::Failure{inflated.error()};
+    if (!inflated) return Error{inflated.error()};
     body.binary = format == "bzip";
     body.inflated = std::move(*inflated);
     body.bytes = body.inflated;
     return body;
   }
-  return res::Failure{"unknown form \"" + std::string(format) + "\""};
+  return Error{"unknown form \"" + std::string(format) + "\""};
 }
 
 Token Tokenizer::Next() { return binary_ ? NextBinary() : NextText(); }

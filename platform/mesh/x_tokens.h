@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/resources/result.h"
+#include "platform/base/expected.h"
 
 namespace tl::xfile {
 
@@ -55,6 +55,6 @@ struct XBody {
   bool binary = false;
   int floatBytes = 4;
 };
-res::Result<XBody> OpenXFile(std::span<const std::uint8_t> file, std::size_t maxBytes);
+Expected<XBody> OpenXFile(std::span<const std::uint8_t> file, std::size_t maxBytes);
 
 }  // namespace tl::xfile

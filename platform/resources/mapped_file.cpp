@@ -28,18 +28,16 @@ class Descriptor {
   int fd_;
 };
 
-Failure SystemFailure(const std::filesystem::path& path) {
-  return Failure{path.string() + ": " + std::strerror(errno)};
-}
+Error SystemFailure(const std::filesystem::path& path) { return Error{path.string() + ": " + std::strerror(errno)}; }
 
 }  // namespace
 
-Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
+Expected<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) return SystemFailure(path);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) return SystemFailure(path);
-  if (!S_ISREG(status.st_mode)) return Failure{path.string() + ": not a regular file"};
+  if (!S_ISREG(status.st_mode)) return Error{path.string() + ": not a regular file"};
   const auto size = static_cast<std::size_t>(status.st_size);
   if (size == 0) return MappedFile(nullptr, 0);
   void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);

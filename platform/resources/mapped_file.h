@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <span>
 
-#include "platform/resources/result.h"
+#include "platform/base/expected.h"
 
 namespace tl::res {
 
 class MappedFile {
  public:
   MappedFile() = default;
-  static Result<MappedFile> Open(const std::filesystem::path& path);
+  static Expected<MappedFile> Open(const std::filesystem::path& path);
 
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;

@@ -14,18 +14,18 @@
 #include <span>
 #include <string>
 
+#include "platform/base/expected.h"
 #include "platform/resources/mapped_file.h"
 #include "platform/resources/resource_pack.h"
-#include "platform/resources/result.h"
 
 namespace tl::res {
 
 class ResourceModule {
  public:
-  static Result<std::unique_ptr<ResourceModule>> OpenPack(const std::filesystem::path& path);
-  static Result<std::unique_ptr<ResourceModule>> OpenExecutable(const std::filesystem::path& path);
+  static Expected<std::unique_ptr<ResourceModule>> OpenPack(const std::filesystem::path& path);
+  static Expected<std::unique_ptr<ResourceModule>> OpenExecutable(const std::filesystem::path& path);
   // This process's executable (/proc/self/exe).
-  static Result<std::unique_ptr<ResourceModule>> OpenOwnExecutable();
+  static Expected<std::unique_ptr<ResourceModule>> OpenOwnExecutable();
 
   ResourceModule(const ResourceModule&) = delete;
   ResourceModule& operator=(const ResourceModule&) = delete;
@@ -51,7 +51,7 @@ class ResourceModule {
 
 // Where the pack attached to the executable bytes `file` lies, or why there is
 // none (no trailer, or one that does not fit the file).
-Result<std::span<const std::uint8_t>> AttachedPack(std::span<const std::uint8_t> file);
+Expected<std::span<const std::uint8_t>> AttachedPack(std::span<const std::uint8_t> file);
 
 // The bytes of an executable file without its attached pack (all of them when
 // it has none).

@@ -21,7 +21,7 @@ bool Inside(std::uint64_t offset, std::uint64_t size, std::uint64_t packSize) {
   return offset <= packSize && size <= packSize - offset;
 }
 
-Failure Damaged(std::string what) { return Failure{"damaged resource pack: " + std::move(what)}; }
+Error Damaged(std::string what) { return Error{"damaged resource pack: " + std::move(what)}; }
 
 bool ByTypeAndId(const PackEntry& a, const PackEntry& b) {
   if (a.type != b.type) return a.type < b.type;
@@ -30,11 +30,11 @@ bool ByTypeAndId(const PackEntry& a, const PackEntry& b) {
 
 }  // namespace
 
-Result<ResourcePack> ResourcePack::Parse(std::span<const std::uint8_t> bytes) {
+Expected<ResourcePack> ResourcePack::Parse(std::span<const std::uint8_t> bytes) {
   using namespace format;
   if (bytes.size() < kHeaderSize) return Damaged("shorter than its header");
   if (std::memcmp(bytes.data(), kPackMagic.data(), kPackMagic.size()) != 0) {
-    return Failure{"not a resource pack"};
+    return Error{"not a resource pack"};
   }
   const auto version = Load<std::uint32_t>(bytes, 8);
   if (version != kVersion) return Damaged("format version " + std::to_string(version));

@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/base/expected.h"
 #include "platform/resources/resource_type.h"
-#include "platform/resources/result.h"
 
 namespace tl::res {
 
@@ -28,7 +28,7 @@ class ResourcePack {
   // An empty pack.
   ResourcePack() = default;
   // Checks the whole pack; a damaged one gives the reason.
-  static Result<ResourcePack> Parse(std::span<const std::uint8_t> bytes);
+  static Expected<ResourcePack> Parse(std::span<const std::uint8_t> bytes);
 
   std::optional<std::span<const std::uint8_t>> Find(const ResourceType& type, std::uint32_t id) const;
   // In (type, id) order.

@@ -81,20 +81,20 @@ Bytes StoreBytes(const StoreSpec& spec, std::uint32_t version) {
   return sink.Take();
 }
 
-res::Result<TextureRef> RecordingDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels) {
+Expected<TextureRef> RecordingDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels) {
   ++texturesMade;
   levelsAsked.push_back(levels);
   return decoder_.CreateTexture(bytes, levels);
 }
 
-res::Result<MeshData> RecordingDevice::CreateMesh(const MeshGeometry& geometry, std::size_t stride) {
+Expected<MeshData> RecordingDevice::CreateMesh(const MeshGeometry& geometry, std::size_t stride) {
   return decoder_.CreateMesh(geometry, stride);
 }
 
 // The store only keeps, compares and hands back effect pointers, and gives them
 // to EffectLost and EffectReset of this device; so a token object stands in for
 // an effect here, and the device never treats it as one.
-res::Result<std::shared_ptr<gpu::Effect>> RecordingDevice::CreateEffect(std::span<const std::uint8_t> bytes) {
+Expected<std::shared_ptr<gpu::Effect>> RecordingDevice::CreateEffect(std::span<const std::uint8_t> bytes) {
   auto token = std::make_shared<std::string>(bytes.begin(), bytes.end());
   effectSources.push_back(*token);
   std::shared_ptr<gpu::Effect> effect(token, reinterpret_cast<gpu::Effect*>(token.get()));
@@ -112,8 +112,8 @@ std::string RecordingDevice::EffectSource(const std::shared_ptr<gpu::Effect>& ef
 
 StoreUnderTest::StoreUnderTest(std::vector<std::filesystem::path> folders, std::filesystem::path own) {
   modules.folders = std::move(folders);
-  modules.openOwn = [own]() -> res::Result<std::unique_ptr<res::ResourceModule>> {
-    if (own.empty()) return res::Failure{"no resources of its own"};
+  modules.openOwn = [own]() -> Expected<std::unique_ptr<res::ResourceModule>> {
+    if (own.empty()) return Error{"no resources of its own"};
     return res::ResourceModule::OpenPack(own);
   };
 }

@@ -16,8 +16,7 @@ namespace tl::test {
 
 inline StringLoader SaverStrings() {
   auto table = std::make_shared<std::map<std::uint32_t, std::string>>();
-  const res::Result<std::vector<respack::ManifestLine>> lines =
-      respack::ParseManifest(ReadWholeFile(TL_SAVER_MANIFEST));
+  const Expected<std::vector<respack::ManifestLine>> lines = respack::ParseManifest(ReadWholeFile(TL_SAVER_MANIFEST));
   EXPECT_TRUE(lines.has_value()) << lines.error();
   if (lines) {
     for (const respack::ManifestLine& line : *lines) {

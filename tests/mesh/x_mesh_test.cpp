@@ -25,7 +25,7 @@ const MeshVertex* FindVertex(const MeshGeometry& mesh, float x, float y, float z
 }
 
 // What every form of the pyramid must give.
-void ExpectPyramid(const res::Result<MeshGeometry>& loaded, const std::string& form) {
+void ExpectPyramid(const Expected<MeshGeometry>& loaded, const std::string& form) {
   SCOPED_TRACE(form);
   ASSERT_TRUE(loaded) << loaded.error();
   const MeshGeometry& mesh = *loaded;

@@ -82,8 +82,8 @@ void SceneDeviceTest::UseStore(const Bytes& storeBytes) {
   ResourceBuffer buffer(storeBytes);
   DS_IOF_ResourceReader reader(buffer);
   ModuleSource modules;
-  modules.openOwn = []() -> res::Result<std::unique_ptr<res::ResourceModule>> {
-    return res::Failure{"no resources of its own in this test"};
+  modules.openOwn = []() -> Expected<std::unique_ptr<res::ResourceModule>> {
+    return Error{"no resources of its own in this test"};
   };
   store = DS_DocResManager::Read(reader, *adaptor, modules,
                                  [this](const std::string& message) { diagnostics.push_back(message); });

@@ -65,7 +65,7 @@ class ScenePlayerTest : public ::testing::Test {
 TEST_F(ScenePlayerTest, ShowsTheLoadingImageThenLoadsThenPlays) {
   const std::vector<SlideSpec> slides{{1, 10, 1, 0xFF00FF00}};
   project = ProjectArchive(*MakeShow(slides), slides);
-  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
+  setup.project = [this]() -> Expected<std::span<const std::uint8_t>> {
     return std::span<const std::uint8_t>(project);
   };
   ScenePlayer player(setup);
@@ -93,7 +93,7 @@ TEST_F(ScenePlayerTest, ShowsTheLoadingImageThenLoadsThenPlays) {
 }
 
 TEST_F(ScenePlayerTest, AProjectThatCannotBeLoadedFailsWithTheMediaCodeOnce) {
-  setup.project = []() -> res::Result<std::span<const std::uint8_t>> { return res::Failure{"no project"}; };
+  setup.project = []() -> Expected<std::span<const std::uint8_t>> { return Error{"no project"}; };
   ScenePlayer player(setup);
   player.Select(*device);
   EXPECT_EQ(player.Step(*device, 0), kSuccess);
@@ -110,7 +110,7 @@ TEST_F(ScenePlayerTest, AProjectThatCannotBeLoadedFailsWithTheMediaCodeOnce) {
 TEST_F(ScenePlayerTest, RecoversItsPictureAfterADeviceReset) {
   const std::vector<SlideSpec> slides{{1, 10, 1, 0xFF2040C0}};
   project = ProjectArchive(*MakeShow(slides), slides);
-  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
+  setup.project = [this]() -> Expected<std::span<const std::uint8_t>> {
     return std::span<const std::uint8_t>(project);
   };
   ScenePlayer player(setup);
@@ -135,7 +135,7 @@ namespace {
 TEST_F(ScenePlayerTest, InReverseOrderTheLastSlideComesFirst) {
   const std::vector<SlideSpec> slides{{0, 5, 0, 0xFFFF0000}, {0, 5, 0, 0xFF0000FF}, {0, 5, 0, 0xFF00FF00}};
   project = ProjectArchive(*MakeShow(slides), slides);
-  setup.project = [this]() -> res::Result<std::span<const std::uint8_t>> {
+  setup.project = [this]() -> Expected<std::span<const std::uint8_t>> {
     return std::span<const std::uint8_t>(project);
   };
   ScenePlayer player(setup);

@@ -26,9 +26,7 @@ SoundStore::SoundStore(const std::vector<std::pair<FileLinkKey, Bytes>>& files) 
   ResourceBuffer buffer(archive);
   DS_IOF_ResourceReader reader(buffer);
   ModuleSource modules;
-  modules.openOwn = []() -> res::Result<std::unique_ptr<res::ResourceModule>> {
-    return res::Failure{"no resources of its own"};
-  };
+  modules.openOwn = []() -> Expected<std::unique_ptr<res::ResourceModule>> { return Error{"no resources of its own"}; };
   store_ = DS_DocResManager::Read(reader, device_, modules, [](const std::string&) {});
   currentResourceManager = store_.get();
 }

@@ -26,35 +26,35 @@ Project::Project(Project&&) noexcept = default;
 Project& Project::operator=(Project&&) noexcept = default;
 Project::~Project() = default;
 
-res::Result<Project> ReadProject(std::span<const std::uint8_t> bytes) {
+Expected<Project> ReadProject(std::span<const std::uint8_t> bytes) {
   ResourceBuffer buffer(bytes);
   Project project;
   project.header.clear();
-  if (!buffer.ReadString(project.header)) return res::Failure{"not a project: the header text is cut short"};
+  if (!buffer.ReadString(project.header)) return Error{"not a project: the header text is cut short"};
   DS_IOF_R<ResourceBuffer> reader(buffer);
 
   const ItemHeader showHeader = ReadItemHeader(reader);
   project.show->ReadItem(reader, showHeader.version);
-  if (const auto fault = reader.Fault()) return res::Failure{"the slide show cannot be read: " + Describe(*fault)};
+  if (const auto fault = reader.Fault()) return Error{"the slide show cannot be read: " + Describe(*fault)};
 
   const ItemHeader storeHeader = ReadItemHeader(reader);
   project.resources.version = storeHeader.version;
   project.resources.tables = DS_DocResManager::ReadTables(reader, storeHeader.version);
   if (const auto fault = reader.Fault()) {
-    return res::Failure{"the resource store cannot be read: " + Describe(*fault)};
+    return Error{"the resource store cannot be read: " + Describe(*fault)};
   }
   project.trailingBytes = buffer.Remaining();
   return project;
 }
 
-res::Result<std::vector<std::uint8_t>> WriteProject(const Project& project) {
+Expected<std::vector<std::uint8_t>> WriteProject(const Project& project) {
   MemorySink sink;
   DS_IOF_W writer(sink);
   writer.WriteString(project.header);
   project.show->Write(writer);
   WriteItemHeader(writer, DS_DocResManager::kClassName, project.resources.version);
   DS_DocResManager::WriteTables(writer, project.resources.tables, project.resources.version);
-  if (!writer.Ok()) return res::Failure{"a value is too large for the archive (a string or file of 4 GiB or more)"};
+  if (!writer.Ok()) return Error{"a value is too large for the archive (a string or file of 4 GiB or more)"};
   return sink.Take();
 }
 

@@ -15,7 +15,7 @@
 
 #include "archive/ds_string.h"
 #include "archive/slide_show.h"
-#include "platform/resources/result.h"
+#include "platform/base/expected.h"
 #include "tools/pack/describe_show.h"
 #include "tools/pack/describe_store.h"
 
@@ -48,9 +48,9 @@ void Describe(B& b, Project& project) {
 // Reads an archive with the classes' own readers. Refused, with a reason that
 // names the offset: an archive whose data ends before the store's last table,
 // or that names a class this program does not know.
-res::Result<Project> ReadProject(std::span<const std::uint8_t> bytes);
+Expected<Project> ReadProject(std::span<const std::uint8_t> bytes);
 
 // The archive of `project`; refused when a value is too large for its form.
-res::Result<std::vector<std::uint8_t>> WriteProject(const Project& project);
+Expected<std::vector<std::uint8_t>> WriteProject(const Project& project);
 
 }  // namespace tl::pack

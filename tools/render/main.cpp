@@ -175,7 +175,7 @@ int Run(const Options& options) {
   }
 
   PlayerSetup setup;
-  setup.project = [&]() -> res::Result<std::span<const std::uint8_t>> {
+  setup.project = [&]() -> Expected<std::span<const std::uint8_t>> {
     if (!options.project.empty()) return std::span<const std::uint8_t>(projectFile);
     return FindProject(*saver);
   };

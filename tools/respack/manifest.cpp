@@ -55,7 +55,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 
 }  // namespace
 
-res::Result<std::vector<ManifestLine>> ParseManifest(std::string_view text) {
+Expected<std::vector<ManifestLine>> ParseManifest(std::string_view text) {
   std::vector<ManifestLine> lines;
   int number = 0;
   while (!text.empty()) {
@@ -67,7 +67,7 @@ res::Result<std::vector<ManifestLine>> ParseManifest(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
 
     const auto fail = [number](const std::string& what) {
-      return res::Failure{"manifest line " + std::to_string(number) + ": " + what};
+      return Error{"manifest line " + std::to_string(number) + ": " + what};
     };
     ManifestLine entry;
     const auto typeWord = NextWord(line);
@@ -96,8 +96,8 @@ res::Result<std::vector<ManifestLine>> ParseManifest(std::string_view text) {
   return lines;
 }
 
-res::Result<bool> AddManifest(const std::vector<ManifestLine>& lines, const std::vector<std::filesystem::path>& bases,
-                              res::PackWriter& writer, std::vector<std::filesystem::path>& inputs) {
+Expected<bool> AddManifest(const std::vector<ManifestLine>& lines, const std::vector<std::filesystem::path>& bases,
+                           res::PackWriter& writer, std::vector<std::filesystem::path>& inputs) {
   for (const ManifestLine& line : lines) {
     if (line.isText) {
       writer.Add(line.type, line.id, std::vector<std::uint8_t>(line.text.begin(), line.text.end()));
@@ -115,9 +115,9 @@ res::Result<bool> AddManifest(const std::vector<ManifestLine>& lines, const std:
         }
       }
     }
-    if (!found) return res::Failure{line.source.string() + ": not found in the base folders"};
+    if (!found) return Error{line.source.string() + ": not found in the base folders"};
     auto bytes = ReadWholeFile(*found);
-    if (!bytes) return res::Failure{found->string() + ": cannot be read"};
+    if (!bytes) return Error{found->string() + ": cannot be read"};
     inputs.push_back(*found);
     writer.Add(line.type, line.id, std::move(*bytes));
   }

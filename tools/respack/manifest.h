@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/expected.h"
 #include "platform/resources/pack_writer.h"
 #include "platform/resources/resource_type.h"
-#include "platform/resources/result.h"
 
 namespace tl::respack {
 
@@ -30,12 +30,12 @@ struct ManifestLine {
 };
 
 // Parses a whole manifest; the failure names the line.
-res::Result<std::vector<ManifestLine>> ParseManifest(std::string_view text);
+Expected<std::vector<ManifestLine>> ParseManifest(std::string_view text);
 
 // Adds every line's resource to `writer`, reading files from the first base
 // folder that holds them (an absolute path is read as it stands). Every file
 // read is added to `inputs`.
-res::Result<bool> AddManifest(const std::vector<ManifestLine>& lines, const std::vector<std::filesystem::path>& bases,
-                              res::PackWriter& writer, std::vector<std::filesystem::path>& inputs);
+Expected<bool> AddManifest(const std::vector<ManifestLine>& lines, const std::vector<std::filesystem::path>& bases,
+                           res::PackWriter& writer, std::vector<std::filesystem::path>& inputs);
 
 }  // namespace tl::respack

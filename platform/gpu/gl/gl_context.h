@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gpu/expected.h"
+#include "platform/base/expected.h"
 #include "platform/gpu/gl/gl_state_cache.h"
 
 namespace tl::gpu {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/base/expected.h"
 #include "platform/gpu/device.h"
-#include "platform/gpu/expected.h"
 #include "platform/gpu/gl/ffp_key.h"
 #include "platform/gpu/gl/gl_context.h"
 #include "platform/gpu/gl/gl_pass_hook.h"

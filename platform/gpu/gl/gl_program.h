@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gpu/expected.h"
+#include "platform/base/expected.h"
 #include "platform/gpu/gl/gl_context.h"
 
 namespace tl::gpu::gl {

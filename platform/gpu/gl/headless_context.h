@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/gpu/expected.h"
+#include "platform/base/expected.h"
 #include "platform/gpu/gl/gl_context.h"
 
 namespace tl::gpu::gl {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "platform/gpu/expected.h"
+#include "platform/base/expected.h"
 #include "platform/gpu/gl/gl_context.h"
 #include "platform/gpu/window.h"
 
