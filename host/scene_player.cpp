@@ -4,13 +4,13 @@
 #include <array>
 #include <iostream>
 
-#include "archive/audio_file.h"
-#include "archive/doc_res_gpu.h"
-#include "archive/slide_show.h"
-#include "layers/geometry/vertex_formats.h"
+#include "document/doc_res_gpu.h"
+#include "drawing/vertex_formats.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/picture_texture.h"
+#include "show/audio_file.h"
+#include "show/slide_show.h"
 
 namespace tl {
 

@@ -15,11 +15,11 @@
 #include <span>
 #include <string>
 
-#include "archive/doc_res_device.h"
-#include "archive/load_project.h"
+#include "document/doc_res_device.h"
+#include "drawing/picture_metrics.h"
+#include "drawing/screen_view.h"
 #include "host/result_codes.h"
-#include "scenes/picture_metrics.h"
-#include "scenes/screen_view.h"
+#include "show/load_project.h"
 
 namespace tl {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <iostream>
 
-#include "archive/audio_file.h"
-#include "archive/slide_show.h"
 #include "host/dialogs.h"
 #include "host/linux/desktop.h"
 #include "host/screen_settings.h"
 #include "platform/resources/resource_type.h"
+#include "show/audio_file.h"
+#include "show/slide_show.h"
 #include "sound/sound_device.h"
 #include "sound/sound_levels.h"
 

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <span>
 
-#include "archive/doc_res_manager.h"
 #include "archive/ds_string.h"
 #include "archive/factory.h"
 #include "archive/item.h"
-#include "layers/ds_abobj.h"
-#include "layers/particle_system_ctrl.h"
-#include "layers/sprite_array_obj.h"
+#include "document/doc_res_manager.h"
+#include "drawing/picture_metrics.h"
+#include "layers/base/ds_abobj.h"
+#include "layers/particles/particle_system_ctrl.h"
+#include "layers/particles/sprite_array_obj.h"
 #include "params/bindings.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/effect.h"
-#include "scenes/picture_metrics.h"
 
 namespace tl {
 

@@ -22,16 +22,16 @@
 #include <span>
 #include <vector>
 
-#include "archive/file_link.h"
 #include "archive/iof_stream.h"
-#include "layers/geometry/simple_mesh.h"
-#include "layers/geometry/vertex_formats.h"
+#include "document/file_link.h"
+#include "drawing/ds_abrender.h"
+#include "drawing/picture_quad.h"
+#include "drawing/screen_view.h"
+#include "drawing/simple_mesh.h"
+#include "drawing/target_pair.h"
+#include "drawing/vertex_formats.h"
 #include "params/control_holder.h"
-#include "scenes/ds_abrender.h"
 #include "scenes/dsm_camera.h"
-#include "scenes/picture_quad.h"
-#include "scenes/screen_view.h"
-#include "scenes/target_pair.h"
 
 namespace tl {
 

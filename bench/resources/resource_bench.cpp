@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/doc_res_gpu.h"
-#include "archive/doc_res_manager.h"
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
+#include "document/doc_res_gpu.h"
+#include "document/doc_res_manager.h"
 #include "platform/gpu/headless.h"
 #include "platform/gpu/picture_texture.h"
 #include "platform/image/image_decode.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "archive/embedded_file.h"
-#include "archive/file_link.h"
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/resource_buffer.h"
+#include "document/file_link.h"
 
 namespace tl {
 namespace {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "archive/doc_res_device.h"
-#include "archive/doc_res_manager.h"
 #include "archive/embedded_file.h"
-#include "archive/file_link.h"
 #include "archive/guid.h"
+#include "document/doc_res_device.h"
+#include "document/doc_res_manager.h"
+#include "document/file_link.h"
 #include "platform/resources/pack_writer.h"
 
 namespace tl::test {

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "archive/doc_res_gpu.h"
 #include "archive/iof_reader.h"
+#include "document/doc_res_gpu.h"
 #include "platform/gpu/effect.h"
 #include "platform/gpu/headless.h"
 #include "platform/resources/module_folders.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "archive/doc_res_manager.h"
 #include "archive/iof_reader.h"
+#include "document/doc_res_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tl;

@@ -1,7 +1,7 @@
 // The sprite properties: defaults, the derived alpha, the strip frame order and
 // copies made for run-time objects.
 
-#include "layers/base_sprite_prop.h"
+#include "layers/base/base_sprite_prop.h"
 
 #include <gtest/gtest.h>
 

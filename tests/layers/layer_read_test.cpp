@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "archive/factory.h"
-#include "layers/base_sprite_prop.h"
-#include "layers/ds_abobj_constructor.h"
-#include "layers/view_obj_ctrl.h"
+#include "layers/base/base_sprite_prop.h"
+#include "layers/base/ds_abobj_constructor.h"
+#include "layers/base/view_obj_ctrl.h"
 #include "tests/layers/layer_test_support.h"
 
 namespace tl {

@@ -15,10 +15,10 @@
 #include "archive/iof_writer.h"
 #include "archive/item.h"
 #include "archive/resource_buffer.h"
-#include "layers/base_sprite_prop.h"
-#include "layers/ds_abobj.h"
-#include "layers/view_obj_ctrl.h"
-#include "scenes/picture_metrics.h"
+#include "drawing/picture_metrics.h"
+#include "layers/base/base_sprite_prop.h"
+#include "layers/base/ds_abobj.h"
+#include "layers/base/view_obj_ctrl.h"
 
 namespace tl::test {
 

@@ -1,7 +1,7 @@
 // The placed layer: its clock, the bindings from pixel edges to fractions, the
 // layout update, the view quad, random points of the view area and copies.
 
-#include "layers/view_obj_ctrl.h"
+#include "layers/base/view_obj_ctrl.h"
 
 #include <gtest/gtest.h>
 

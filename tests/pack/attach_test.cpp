@@ -7,11 +7,11 @@
 
 #include <sstream>
 
-#include "archive/load_project.h"
-#include "archive/slide_container.h"
 #include "platform/resources/pack_writer.h"
 #include "platform/resources/resource_module.h"
 #include "scenes/ds_2d_light.h"
+#include "show/load_project.h"
+#include "show/slide_container.h"
 #include "tests/pack/pack_fixtures.h"
 #include "tools/pack/commands.h"
 

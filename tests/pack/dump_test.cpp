@@ -8,10 +8,10 @@
 #include <limits>
 #include <sstream>
 
-#include "archive/audio_file.h"
-#include "archive/slide_container.h"
-#include "layers/sparkle_constructor.h"
+#include "layers/particles/sparkle_constructor.h"
 #include "scenes/ds_2d_light.h"
+#include "show/audio_file.h"
+#include "show/slide_container.h"
 #include "tests/pack/pack_fixtures.h"
 #include "tools/pack/commands.h"
 #include "tools/pack/json_value.h"

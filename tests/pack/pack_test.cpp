@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/audio_file.h"
-#include "archive/doc_res_device.h"
-#include "archive/load_project.h"
-#include "archive/slide_container.h"
-#include "archive/slide_show.h"
-#include "layers/rain_constructor.h"
-#include "layers/sparkle_constructor.h"
+#include "document/doc_res_device.h"
+#include "layers/particles/rain_constructor.h"
+#include "layers/particles/sparkle_constructor.h"
+#include "layers/sound/ds_wav_constructor.h"
 #include "scenes/ds_2d_light.h"
-#include "sound/ds_wav_constructor.h"
+#include "show/audio_file.h"
+#include "show/load_project.h"
+#include "show/slide_container.h"
+#include "show/slide_show.h"
 #include "tests/pack/pack_fixtures.h"
 #include "tools/pack/commands.h"
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/doc_res_device.h"
-#include "archive/doc_res_manager.h"
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/resource_buffer.h"
+#include "document/doc_res_device.h"
+#include "document/doc_res_manager.h"
 #include "tests/pack/pack_fixtures.h"
 
 namespace tl::test {

@@ -2,7 +2,7 @@
 // the area, the change of course on real time, the birds' minimum speeds,
 // the ghosts' fading, and the stored forms.
 
-#include "layers/fish_constructor.h"
+#include "layers/particles/fish_constructor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <typeinfo>
 
 #include "archive/factory.h"
-#include "layers/bird_constructor.h"
-#include "layers/ghost_constructor.h"
+#include "layers/particles/bird_constructor.h"
+#include "layers/particles/ghost_constructor.h"
 #include "platform/crt/rand.h"
 #include "tests/particles/particle_test_support.h"
 

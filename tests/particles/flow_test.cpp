@@ -2,7 +2,7 @@
 // area that spans the scene and bouncing in one that does not, the wobble,
 // the sprite orientations, and the stored forms of every version.
 
-#include "layers/flow_constructor.h"
+#include "layers/particles/flow_constructor.h"
 
 #include <gtest/gtest.h>
 

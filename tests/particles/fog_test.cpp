@@ -1,7 +1,7 @@
 // Fog: its defaults, placement and spin, the pulse between fadeMin and
 // fadeMax, the centre bouncing inside the area, and a turn per frame.
 
-#include "layers/fog_constructor.h"
+#include "layers/particles/fog_constructor.h"
 
 #include <gtest/gtest.h>
 

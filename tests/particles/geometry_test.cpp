@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "layers/animated_texture.h"
-#include "layers/particle_geom_array.h"
-#include "layers/sprite_array_obj.h"
+#include "layers/particles/animated_texture.h"
+#include "layers/particles/particle_geom_array.h"
+#include "layers/particles/sprite_array_obj.h"
 #include "tests/particles/particle_test_support.h"
 
 namespace tl::test {

@@ -2,7 +2,7 @@
 // slant would be unbounded), their placement and size, the sideways sway, the
 // fade cycle, and beams drawn as parallelograms spanning the scene's height.
 
-#include "layers/god_ray_constructor.h"
+#include "layers/particles/god_ray_constructor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the root in place, the wave across the scene, and leans that stay finite
 // whatever the stored amplitude and before the scene has a size.
 
-#include "layers/grass_constructor.h"
+#include "layers/particles/grass_constructor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // dark bolt once per unit of scaled time, the short life of a lit one and its
 // re-flashes.
 
-#include "layers/lighting_constructor.h"
+#include "layers/particles/lighting_constructor.h"
 
 #include <gtest/gtest.h>
 

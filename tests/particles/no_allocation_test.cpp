@@ -10,19 +10,19 @@
 #include <memory>
 #include <new>
 
-#include "layers/bird_constructor.h"
-#include "layers/discharge_constructor.h"
-#include "layers/fish_constructor.h"
-#include "layers/flow_constructor.h"
-#include "layers/flower_constructor.h"
-#include "layers/fog_constructor.h"
-#include "layers/ghost_constructor.h"
-#include "layers/god_ray_constructor.h"
-#include "layers/grass_constructor.h"
-#include "layers/lighting_constructor.h"
-#include "layers/rain_constructor.h"
-#include "layers/sparkle_constructor.h"
-#include "layers/stat_obj_constructor.h"
+#include "layers/particles/bird_constructor.h"
+#include "layers/particles/discharge_constructor.h"
+#include "layers/particles/fish_constructor.h"
+#include "layers/particles/flow_constructor.h"
+#include "layers/particles/flower_constructor.h"
+#include "layers/particles/fog_constructor.h"
+#include "layers/particles/ghost_constructor.h"
+#include "layers/particles/god_ray_constructor.h"
+#include "layers/particles/grass_constructor.h"
+#include "layers/particles/lighting_constructor.h"
+#include "layers/particles/rain_constructor.h"
+#include "layers/particles/sparkle_constructor.h"
+#include "layers/particles/stat_obj_constructor.h"
 #include "tests/particles/particle_test_support.h"
 
 namespace {

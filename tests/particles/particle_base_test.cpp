@@ -2,7 +2,7 @@
 // random helpers over the process generator and the tests against the view
 // area.
 
-#include "layers/particle_system_ctrl.h"
+#include "layers/particles/particle_system_ctrl.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/resource_buffer.h"
+#include "drawing/picture_metrics.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 #include "platform/image/decoded_image.h"
 #include "platform/image/png_encode.h"
-#include "scenes/picture_metrics.h"
 
 namespace tl::test {
 

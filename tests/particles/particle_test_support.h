@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/doc_res_gpu.h"
-#include "archive/doc_res_manager.h"
-#include "archive/file_link.h"
 #include "archive/item.h"
-#include "layers/particle_system_ctrl.h"
-#include "layers/sprite_array_obj.h"
+#include "document/doc_res_gpu.h"
+#include "document/doc_res_manager.h"
+#include "document/file_link.h"
+#include "layers/particles/particle_system_ctrl.h"
+#include "layers/particles/sprite_array_obj.h"
 #include "platform/gpu/device.h"
 #include "tests/layers/layer_test_support.h"
 

@@ -1,7 +1,7 @@
 // Rain: its flow defaults, streaks that stay along the flow, the fade cycle
 // that starts a faded streak again elsewhere, and its stored form.
 
-#include "layers/rain_constructor.h"
+#include "layers/particles/rain_constructor.h"
 
 #include <gtest/gtest.h>
 

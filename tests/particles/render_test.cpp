@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "layers/flow_constructor.h"
-#include "layers/rain_constructor.h"
-#include "layers/sparkle_constructor.h"
+#include "drawing/picture_metrics.h"
+#include "drawing/screen_view.h"
+#include "layers/particles/flow_constructor.h"
+#include "layers/particles/rain_constructor.h"
+#include "layers/particles/sparkle_constructor.h"
 #include "platform/gpu/current_device.h"
 #include "scenes/ds_2d_light.h"
-#include "scenes/picture_metrics.h"
-#include "scenes/screen_view.h"
 #include "tests/gpu/gpu_test_support.h"
 #include "tests/particles/particle_test_support.h"
 

@@ -1,7 +1,7 @@
 // Sparkles: placement, the twinkle that ties size to fade, the fade cycle
 // that re-places a sparkle, and the stored form.
 
-#include "layers/sparkle_constructor.h"
+#include "layers/particles/sparkle_constructor.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // time, the flower's sway, the discharge's flicker, and the stored forms of
 // the static sprite level.
 
-#include "layers/stat_obj_constructor.h"
+#include "layers/particles/stat_obj_constructor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "archive/factory.h"
-#include "layers/discharge_constructor.h"
-#include "layers/fish_constructor.h"
-#include "layers/flower_constructor.h"
+#include "layers/particles/discharge_constructor.h"
+#include "layers/particles/fish_constructor.h"
+#include "layers/particles/flower_constructor.h"
 #include "platform/crt/rand.h"
 #include "platform/math/vector.h"
 #include "tests/particles/particle_test_support.h"

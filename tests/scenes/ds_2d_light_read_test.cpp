@@ -14,9 +14,9 @@
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/item.h"
+#include "drawing/picture_metrics.h"
+#include "drawing/screen_view.h"
 #include "scenes/ds_2d_light.h"
-#include "scenes/picture_metrics.h"
-#include "scenes/screen_view.h"
 
 namespace tl {
 namespace {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "layers/ds_abobj.h"
-#include "layers/ds_abobj_constructor.h"
+#include "drawing/picture_metrics.h"
+#include "drawing/screen_view.h"
+#include "layers/base/ds_abobj.h"
+#include "layers/base/ds_abobj_constructor.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/effect.h"
 #include "platform/math/matrix.h"
 #include "scenes/ds_2d_light.h"
-#include "scenes/picture_metrics.h"
-#include "scenes/screen_view.h"
 #include "tests/scenes/scene_test_support.h"
 
 namespace tl::test {

@@ -5,11 +5,11 @@
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/item.h"
+#include "drawing/picture_metrics.h"
+#include "drawing/screen_view.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 #include "platform/image/png_encode.h"
-#include "scenes/picture_metrics.h"
-#include "scenes/screen_view.h"
 
 namespace tl::test {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/doc_res_gpu.h"
-#include "archive/doc_res_manager.h"
-#include "archive/file_link.h"
+#include "document/doc_res_gpu.h"
+#include "document/doc_res_manager.h"
+#include "document/file_link.h"
 #include "platform/gpu/device.h"
 #include "tests/gpu/gpu_test_support.h"
 

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "drawing/screen_view.h"
 #include "platform/math/matrix.h"
-#include "scenes/screen_view.h"
 
 namespace tl {
 namespace {

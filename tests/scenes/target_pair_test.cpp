@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "drawing/target_pair.h"
 #include "platform/gpu/current_device.h"
-#include "scenes/target_pair.h"
 #include "tests/scenes/scene_test_support.h"
 
 namespace tl::test {

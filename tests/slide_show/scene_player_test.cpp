@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/slide_show.h"
 #include "host/scene_player.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 #include "platform/image/decoded_image.h"
 #include "platform/image/png_encode.h"
+#include "show/slide_show.h"
 #include "tests/slide_show/slide_show_fixture.h"
 
 namespace tl::test {

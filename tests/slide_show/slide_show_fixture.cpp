@@ -1,9 +1,9 @@
 #include "tests/slide_show/slide_show_fixture.h"
 
-#include "archive/file_link.h"
 #include "archive/iof_writer.h"
-#include "archive/slide_container.h"
+#include "document/file_link.h"
 #include "scenes/ds_2d_light.h"
+#include "show/slide_container.h"
 #include "tests/scenes/scene_test_support.h"
 
 namespace tl::test {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "archive/slide_show.h"
+#include "show/slide_show.h"
 
 namespace tl::test {
 

@@ -9,18 +9,18 @@
 #include <memory>
 #include <string>
 
-#include "archive/audio_file.h"
-#include "archive/doc_res_device.h"
-#include "archive/doc_res_gpu.h"
 #include "archive/iof_writer.h"
-#include "archive/load_project.h"
-#include "archive/slide_container.h"
-#include "archive/slide_show.h"
+#include "document/doc_res_device.h"
+#include "document/doc_res_gpu.h"
+#include "drawing/picture_metrics.h"
+#include "drawing/screen_view.h"
 #include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 #include "scenes/ds_2d_light.h"
-#include "scenes/picture_metrics.h"
-#include "scenes/screen_view.h"
+#include "show/audio_file.h"
+#include "show/load_project.h"
+#include "show/slide_container.h"
+#include "show/slide_show.h"
 #include "tests/slide_show/slide_show_fixture.h"
 
 namespace tl::test {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "archive/doc_res_device.h"
-#include "archive/doc_res_manager.h"
-#include "archive/file_link.h"
-#include "sound/ds_wav_constructor.h"
+#include "document/doc_res_device.h"
+#include "document/doc_res_manager.h"
+#include "document/file_link.h"
+#include "layers/sound/ds_wav_constructor.h"
 #include "tests/sound/wav_fixtures.h"
 
 namespace tl::test {

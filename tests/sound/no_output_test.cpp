@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "layers/ds_abobj.h"
-#include "sound/ds_sound.h"
-#include "sound/ds_wav_constructor.h"
+#include "layers/base/ds_abobj.h"
+#include "layers/sound/ds_sound.h"
+#include "layers/sound/ds_wav_constructor.h"
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
 #include "tests/sound/layer_fixtures.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "layers/ds_abobj.h"
-#include "sound/ds_sound.h"
-#include "sound/ds_wav_constructor.h"
+#include "layers/base/ds_abobj.h"
+#include "layers/sound/ds_sound.h"
+#include "layers/sound/ds_wav_constructor.h"
 #include "sound/sound_buffer.h"
 #include "sound/sound_device.h"
 #include "sound/sound_levels.h"

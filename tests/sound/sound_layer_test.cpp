@@ -12,10 +12,10 @@
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/item.h"
-#include "layers/ds_abobj.h"
+#include "layers/base/ds_abobj.h"
+#include "layers/sound/ds_sound.h"
+#include "layers/sound/ds_wav_constructor.h"
 #include "platform/crt/rand.h"
-#include "sound/ds_sound.h"
-#include "sound/ds_wav_constructor.h"
 
 namespace tl {
 namespace {

@@ -7,11 +7,11 @@
 #include <initializer_list>
 #include <system_error>
 
-#include "archive/load_project.h"
 #include "platform/resources/mapped_file.h"
 #include "platform/resources/pack_writer.h"
 #include "platform/resources/resource_module.h"
 #include "platform/resources/resource_pack.h"
+#include "show/load_project.h"
 #include "tools/pack/commands.h"
 #include "tools/pack/project.h"
 

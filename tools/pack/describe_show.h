@@ -2,11 +2,11 @@
 // The describe functions of the slide show, its slides and its music files
 // (json_binder.h says how they are used). Field names are the members' names.
 
-#include "archive/audio_file.h"
-#include "archive/slide_container.h"
-#include "archive/slide_show.h"
-#include "layers/ds_abobj_constructor.h"
+#include "layers/base/ds_abobj_constructor.h"
 #include "scenes/ds_2d_light.h"
+#include "show/audio_file.h"
+#include "show/slide_container.h"
+#include "show/slide_show.h"
 #include "tools/pack/kinds.h"
 
 namespace tl::pack {

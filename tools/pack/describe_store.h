@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "archive/doc_res_manager.h"
+#include "document/doc_res_manager.h"
 
 namespace tl::pack {
 

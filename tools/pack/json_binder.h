@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "archive/embedded_file.h"
-#include "archive/file_link.h"
+#include "document/file_link.h"
 #include "params/media_param_t.h"
 #include "params/media_rectangle.h"
 #include "params/scaled_param.h"

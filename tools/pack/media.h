@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/doc_res_manager.h"
 #include "archive/ds_string.h"
-#include "archive/file_link.h"
+#include "document/doc_res_manager.h"
+#include "document/file_link.h"
 
 namespace tl::pack {
 

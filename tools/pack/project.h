@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "archive/ds_string.h"
-#include "archive/slide_show.h"
 #include "platform/base/expected.h"
+#include "show/slide_show.h"
 #include "tools/pack/describe_show.h"
 #include "tools/pack/describe_store.h"
 

@@ -35,13 +35,13 @@
 #include <string>
 #include <vector>
 
-#include "archive/load_project.h"
 #include "host/scene_player.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/headless.h"
 #include "platform/gpu/picture_texture.h"
 #include "platform/resources/resource_module.h"
 #include "platform/resources/resource_type.h"
+#include "show/load_project.h"
 
 namespace tl {
 namespace {

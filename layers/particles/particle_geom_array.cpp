@@ -1,0 +1,117 @@
+#include "layers/particles/particle_geom_array.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <utility>
+
+#include "archive/ds_string.h"
+#include "layers/particles/particle_system_ctrl.h"
+#include "params/bindings.h"
+
+namespace tl {
+
+ParticleGeomArray::~ParticleGeomArray() = default;
+
+void ParticleGeomArray::Attach(DS_ParticleSystemCtrl& layer, float pictureAspect) {
+  props = &layer;
+  pictureAspect_ = pictureAspect;
+  controls_.SetOwner(*this);
+  BindValue(layer.count, &ParticleGeomArray::SetParticleCount, controls_);
+}
+
+std::uint32_t ParticleGeomArray::DrawnCount(std::uint32_t count) {
+  return std::min(count, DS_ParticleSystemCtrl::kMaxParticles);
+}
+
+void ParticleGeomArray::SetParticleCount(std::uint32_t n) {
+  // 1. No sprites: no buffers, so that nothing (not even an older batch) is drawn.
+  if (n == 0) {
+    CreateSprites(0);
+    return;
+  }
+  const std::uint32_t drawn = DrawnCount(n);
+  if (drawn < n) {
+    std::fprintf(stderr, "particle layer \"%s\": %u sprites asked for, %u made (the most one layer makes)\n",
+                 ToUtf8(props->name).c_str(), n, drawn);
+  }
+  // 2.
+  CreateSprites(drawn);
+  // 3.
+  if (particles.size() >= drawn) return;
+  particles.reserve(drawn);
+  const std::uint32_t rgb = props->ColorRgb();
+  const std::uint32_t alpha = props->Alpha();
+  while (particles.size() < drawn) {
+    ParticleRecord particle;
+    props->CreateParticleRecord(particle, pictureAspect_);
+    particle.markTime = 0.0f;
+    particle.fade = 1.0f;
+    particle.fadeVelocity = props->fadeSpeed * DS_ParticleSystemCtrl::RandomSign();
+    particle.argb = (alpha << 24) | rgb;
+    particles.push_back(particle);
+    props->InitParticle(particles.back());
+  }
+}
+
+void ParticleGeomArray::MoveParticles(float time) {
+  props->AdvanceClock(time);
+  for (ParticleRecord& particle : particles) props->MoveParticle(particle);
+}
+
+void ParticleGeomArray::BuildGeometry() {
+  // 1.
+  const std::uint32_t drawn = DrawnCount(props->count.Value());
+  if (vertexCount / kVerticesPerSprite != drawn || particles.size() < drawn) return;
+  // 2.
+  const std::span<DX_V::PCT> vertices = LockVertices();
+  if (vertices.empty()) return;
+  // 3.
+  const bool flipV = props->flipV.Value() != 0;
+  const bool flipH = props->flipH.Value() != 0;
+  const bool strip = props->stripEnabled;
+  const float stripFrames = static_cast<float>(props->StripFrameCount());
+  const float stripPeriod = 1.0f / props->stripRate;
+  const float scaledTime = props->scaledTime;
+  DX_V::PCT* out = vertices.data();
+  for (std::uint32_t i = 0; i < drawn; ++i, out += kVerticesPerSprite) {
+    const ParticleRecord& p = particles[i];
+    const float hw = p.halfWidth;
+    const float hh = p.halfHeight;
+    const Vector3& u = p.axisU;
+    const Vector3& v = p.axisV;
+    // C = p − hw·U − hh·V; the other corners add 2hw·U and 2hh·V.
+    const float cx = p.posX - hw * u.x - hh * v.x;
+    const float cy = p.posY - hw * u.y - hh * v.y;
+    const float cz = p.posZ - hw * u.z - hh * v.z;
+    const float wx = 2.0f * hw * u.x, wy = 2.0f * hw * u.y, wz = 2.0f * hw * u.z;
+    const float hx = 2.0f * hh * v.x, hy = 2.0f * hh * v.y, hz = 2.0f * hh * v.z;
+
+    float v0 = p.texV0, v1 = p.texV1;
+    if (flipV) std::swap(v0, v1);
+    float u0 = p.texU0, u1 = p.texU1;
+    if (flipH) std::swap(u0, u1);
+    if (strip) {
+      // Examined for every particle; after an advance the time condition no
+      // longer holds in the same frame, so all particles show one strip frame.
+      if (scaledTime - stripSwitchTime > stripPeriod) {
+        stripIndex = props->NextStripFrame(stripIndex);
+        stripSwitchTime = scaledTime;
+      } else if (stripSwitchTime > scaledTime) {
+        stripSwitchTime = 0.0f;
+      }
+      u0 = static_cast<float>(stripIndex) / stripFrames;
+      u1 = static_cast<float>(stripIndex + 1) / stripFrames;
+      if (flipH) std::swap(u0, u1);
+    }
+
+    out[0] = DX_V::PCT{cx + hx, cy + hy, cz + hz, p.argb, u0, v1};
+    out[1] = DX_V::PCT{cx, cy, cz, p.argb, u0, v0};
+    out[2] = DX_V::PCT{cx + wx + hx, cy + wy + hy, cz + wz + hz, p.argb, u1, v1};
+    out[3] = DX_V::PCT{cx + wx, cy + wy, cz + wz, p.argb, u1, v0};
+  }
+  // 4.
+  UnlockVertices();
+}
+
+}  // namespace tl

@@ -1,0 +1,156 @@
+#include "show/slide_show.h"
+
+#include <algorithm>
+
+#include "archive/factory.h"
+#include "drawing/screen_view.h"
+#include "layers/base/ds_abobj.h"
+#include "layers/base/ds_abobj_constructor.h"
+#include "scenes/ds_2d_light.h"
+#include "show/audio_file.h"
+#include "show/slide_container.h"
+
+namespace tl {
+
+DS_SlideShow_Light::DS_SlideShow_Light() = default;
+DS_SlideShow_Light::~DS_SlideShow_Light() = default;
+
+void DS_SlideShow_Light::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
+  // Counts are trusted only as far as the data goes: a list ends at the first
+  // item that cannot be read, so a huge stored count cannot spin.
+  std::uint32_t slideCount = 0;
+  stream.ReadULong(slideCount);
+  for (std::uint32_t i = 0; i < slideCount && !stream.Fault(); ++i) {
+    std::unique_ptr<DS_SlideContainer> slide = ReadSlide(stream);
+    if (!slide) break;
+    slides.push_back(std::move(slide));
+  }
+  if (stream.Fault()) return;
+  std::uint32_t audioCount = 0;
+  stream.ReadULong(audioCount);
+  for (std::uint32_t i = 0; i < audioCount && !stream.Fault(); ++i) {
+    const ItemHeader header = ReadItemHeader(stream);
+    auto file = std::make_shared<DS_AudioFile>();
+    file->ReadItem(stream, header.version);
+    if (stream.Fault()) break;
+    audioFiles.push_back(std::move(file));
+  }
+}
+
+void DS_SlideShow_Light::Write(DS_IOF_Virtual& stream) const {
+  WriteItemHeader(stream, u"DS_SlideShow_Light", kVersion);
+  stream.WriteULong(static_cast<std::uint32_t>(slides.size()));
+  for (const auto& slide : slides) slide->Write(stream);
+  stream.WriteULong(static_cast<std::uint32_t>(audioFiles.size()));
+  for (const auto& file : audioFiles) file->Write(stream);
+}
+
+void DS_SlideShow_Light::Prepare() {
+  for (const auto& slide : slides) slide->Prepare();
+}
+
+void DS_SlideShow_Light::SetPicturePosition(std::int32_t position) {
+  for (const auto& slide : slides) {
+    if (slide->scene) slide->scene->SetPicturePosition(position);
+  }
+}
+
+std::size_t DS_SlideShow_Light::CurrentSlideIndex() const {
+  const auto found = std::find(slides.begin(), slides.end(), currentSlide);
+  return static_cast<std::size_t>(found - slides.begin());
+}
+
+void DS_SlideShow_Light::Advance(float time) {
+  if (slides.empty()) return;  // nothing to play; loading refuses such a show
+  if (!currentSlide) {
+    currentSlide = slides.front();
+    slideStart = time - static_cast<float>(currentSlide->fadeInSeconds.Value());
+    Activate();
+    CreateFadeQuad();
+  } else if (slides.size() >= 2) {
+    auto a = static_cast<float>(currentSlide->fadeInSeconds.Value());
+    auto b = static_cast<float>(currentSlide->fadeOutSeconds.Value());
+    auto s = static_cast<float>(currentSlide->showSeconds.Value());
+    if (time - slideStart > a + s + b) {
+      for (const auto& object : currentSlide->soundObjects) object->SetActive(false);
+      currentSlide = slides[std::min<std::size_t>(nextSlide, slides.size() - 1)];
+      slideStart = time;
+      nextSlide = nextSlide + 1 < slides.size() ? nextSlide + 1 : 0;
+      Activate();
+      a = static_cast<float>(currentSlide->fadeInSeconds.Value());
+      b = static_cast<float>(currentSlide->fadeOutSeconds.Value());
+      s = static_cast<float>(currentSlide->showSeconds.Value());
+    }
+    const float elapsed = time - slideStart;
+    float f = 0;
+    if (elapsed < a) {
+      f = (a - elapsed) / a;
+    } else if (elapsed > a + s) {
+      f = (elapsed - a - s) / b;
+    }
+    SetFadeAlpha(f);
+  }
+  DS_SlideContainer& slide = *currentSlide;
+  if (slide.scene) slide.scene->Advance(time);
+  for (const auto& object : slide.visualObjects) object->Advance(time);
+  for (const auto& object : slide.soundObjects) object->Advance(time);
+}
+
+void DS_SlideShow_Light::Activate() {
+  DS_SlideContainer& slide = *currentSlide;
+  if (slide.scene) {
+    if (const auto back = BackBufferSize(); back && back->width != 0) slide.scene->Resize(back->width, back->height);
+  }
+  if (slide.scene) slide.scene->ArmCamera();
+  for (const auto& object : slide.visualObjects) object->Layer().OnActivate();
+  if (slide.scene) slide.scene->RestoreDeviceResources();
+  for (const auto& object : slide.soundObjects) object->SetActive(true);
+}
+
+void DS_SlideShow_Light::CreateFadeQuad() {
+  fadeQuad = std::make_unique<DS_SimpleMesh<DX_V::TLC>>();
+  const PictureSize back = BackBufferSize().value_or(PictureSize{});
+  const auto width = static_cast<float>(back.width);
+  const auto height = static_cast<float>(back.height);
+  fadeQuad->primitiveType = gpu::PrimitiveType::TriangleStrip;
+  fadeQuad->primitiveCount = 2;
+  if (!fadeQuad->CreateVertexBuffer(4, gpu::Usage::Dynamic)) return;
+  const std::span<DX_V::TLC> vertices = fadeQuad->LockVertices();
+  if (vertices.empty()) return;
+  // Bottom-left, top-left, bottom-right, top-right: a strip of two triangles.
+  vertices[0] = {0, height, 0, 1, 0};
+  vertices[1] = {0, 0, 0, 1, 0};
+  vertices[2] = {width, height, 0, 1, 0};
+  vertices[3] = {width, 0, 0, 1, 0};
+  fadeQuad->UnlockVertices();
+}
+
+void DS_SlideShow_Light::SetFadeAlpha(float f) {
+  fadeFactor_ = f;
+  if (!fadeQuad) return;
+  const std::span<DX_V::TLC> vertices = fadeQuad->LockVertices();
+  if (vertices.empty()) return;
+  // A clock that runs backwards would put f outside [0, 1]; the byte must not wrap.
+  const float clamped = std::clamp(f, 0.0f, 1.0f);
+  const auto alpha = static_cast<std::uint32_t>(clamped * 255.0f);
+  for (DX_V::TLC& vertex : vertices) vertex.color = (vertex.color & 0x00FFFFFFu) | alpha << 24;
+  fadeQuad->UnlockVertices();
+}
+
+void DS_SlideShow_Light::Render() {
+  if (!currentSlide || !currentSlide->scene) return;
+  DS_SlideContainer& slide = *currentSlide;
+  slide.scene->RenderSlide(slide.visualObjects);
+  slide.scene->FinishFrame();
+  if (fadeQuad) slide.scene->DrawFadeQuad(*fadeQuad);
+}
+
+void DS_SlideShow_Light::ReleaseResources() {
+  for (const auto& slide : slides) slide->ReleaseResources();
+}
+
+void DS_SlideShow_Light::RestoreResources() {
+  if (currentSlide && currentSlide->scene) currentSlide->scene->RestoreDeviceResources();
+}
+
+}  // namespace tl

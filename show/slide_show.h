@@ -1,0 +1,66 @@
+#pragma once
+// DS_SlideShow_Light: the project's root item: the slides in play order and the
+// background-music files. Every frame the show decides which slide is current
+// and how dark the fade between slides is, advances that slide and draws it
+// with the fade quad over it.
+//
+//   show.Prepare();                       // once, after loading
+//   show.SetPicturePosition(position);
+//   each frame: show.Advance(t); (inside the device's scene) show.Render();
+//   around a device reset: show.ReleaseResources(); ... show.RestoreResources();
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/item.h"
+#include "drawing/simple_mesh.h"
+#include "drawing/vertex_formats.h"
+
+namespace tl {
+
+class DS_SlideContainer;
+class DS_AudioFile;
+
+class DS_SlideShow_Light final : public DS_IOF_Item {
+ public:
+  static constexpr std::uint32_t kVersion = 1;
+
+  DS_SlideShow_Light();
+  ~DS_SlideShow_Light() override;
+
+  // Reads the fields (the header already read; every version reads the same).
+  void ReadItem(DS_IOF_Virtual& stream, std::uint32_t version);
+  void Write(DS_IOF_Virtual& stream) const override;
+
+  void Render();
+  void ReleaseResources();
+  void RestoreResources();
+  // `time`: the host's absolute time in seconds.
+  void Advance(float time);
+
+  // Prepares every slide in order (scenes, then run-time objects).
+  void Prepare();
+  void SetPicturePosition(std::int32_t position);
+
+  // The fade applied over the current slide: 0 clear, 1 black.
+  float FadeFactor() const { return fadeFactor_; }
+  const std::shared_ptr<DS_SlideContainer>& CurrentSlide() const { return currentSlide; }
+  std::size_t CurrentSlideIndex() const;
+
+  std::shared_ptr<DS_SlideContainer> currentSlide;
+  std::vector<std::shared_ptr<DS_SlideContainer>> slides;
+  std::vector<std::shared_ptr<DS_AudioFile>> audioFiles;
+  float slideStart = 0;
+  std::uint32_t nextSlide = 1;
+  std::unique_ptr<DS_SimpleMesh<DX_V::TLC>> fadeQuad;
+
+ private:
+  void Activate();
+  void CreateFadeQuad();
+  void SetFadeAlpha(float f);
+
+  float fadeFactor_ = 0;
+};
+
+}  // namespace tl
