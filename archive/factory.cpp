@@ -2,8 +2,7 @@
 
 namespace tl {
 
-// Function-local: created by the first registration, whichever static initialiser
-// runs first, and destroyed at process exit.
+// Function-local: created by the first registration and destroyed at process exit.
 
 ClassRegistry<SceneFactory>& SceneRegistry() {
   static ClassRegistry<SceneFactory> registry;

@@ -4,27 +4,21 @@
 // under their class name; a registry maps the name to a factory that creates an
 // empty object of that class and lets it read its fields with the stored version.
 //
-// Registering a class (one line in the class's own .cpp, at namespace scope):
+// Registering is explicit: each library that holds archived classes has one
+// function that lists them, e.g.
 //
-//   const bool kWavesFXRegistered = RegisterLayer<DS_WavesFX>(u"DS_WavesFX");
-//   const bool kFlameLightRegistered = RegisterScene<DS_FlameLight>(u"DS_FlameLight");
-//   const bool kSlideRegistered = RegisterSlide<DS_SlideContainer>(u"DS_SlideContainer");
+//   void RegisterParticleLayers() {
+//     RegisterLayer<DS_SparkleConstructor>(DS_SparkleConstructor::kClassName);
+//     ...
+//   }
+//
+// and RegisterProjectClasses (show/project_classes.h) calls every one of them.
+// Programs call it before they read a project, so the set of classes is written
+// down in one place and no registration depends on what the linker keeps.
 //
 // The class needs a default constructor that sets its defaults and a member
 // `void ReadItem(DS_IOF_Virtual& stream, std::uint32_t version)` that reads its own
 // fields and its ancestors' sections (see "Sections" below).
-//
-// Linking: such a .cpp usually holds nothing that the rest of the program names,
-// and a linker pulls an object file out of a static library only when something
-// names it, so a plain link silently drops the registration. Every library that
-// holds registered classes must therefore be linked as a whole archive, everywhere
-// it is named, e.g.
-//
-//   target_link_libraries(tl_scenes PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,tl_layers>")
-//
-// CMake refuses an executable in which one library is linked both plainly and as a
-// whole archive, so never name it plainly. (An OBJECT library is not enough on its
-// own: its objects reach only the targets that link it directly.)
 //
 // Sections: an object is stored as one section per archived class of its chain,
 // most-derived first. Each section is an item header (class name, that class's own
@@ -139,15 +133,16 @@ using SceneFactory = IOF_Virtual_ReaderII<DS_2D_Light>;
 using SlideFactory = IOF_Virtual_ReaderII<DS_SlideContainer>;
 using LayerFactory = IOF_Virtual_Reader;
 
-// The three registries, each created on first use so that registration does not
-// depend on the order in which static initialisers run.
+// The three registries of the process, each created on first use and filled by
+// the registration functions before a project is read.
 ClassRegistry<SceneFactory>& SceneRegistry();
 ClassRegistry<SlideFactory>& SlideRegistry();
 ClassRegistry<LayerFactory>& LayerRegistry();
 
 // Adds the class's static factory to `registry` under `name`, once per class (the
-// class's registration flag); a later registration of the same name by another
-// class replaces the entry. Returns true, to initialise a static with.
+// class's registration flag, so that registering everything again changes
+// nothing); a later registration of the same name by another class replaces the
+// entry. Returns true.
 template <class ConcreteFactory>
 bool RegisterClass(ClassRegistry<typename ConcreteFactory::Interface>& registry, std::u16string_view name) {
   static constinit const ConcreteFactory factory{};

@@ -10,6 +10,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/picture_texture.h"
 #include "show/audio_file.h"
+#include "show/project_classes.h"
 #include "show/slide_show.h"
 
 namespace tl {
@@ -83,6 +84,7 @@ HResult ScenePlayer::Load(gpu::Device& device) {
   }
   resourceDevice_ = std::make_unique<GpuDocResDevice>(device);
   auto diagnostic = setup_->diagnostic;
+  RegisterProjectClasses();
   auto loaded = LoadProject(*bytes, *resourceDevice_, setup_->modules(), diagnostic);
   if (!loaded) {
     Report("the project cannot be loaded: " + loaded.error());

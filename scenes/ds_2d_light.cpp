@@ -21,11 +21,6 @@ std::unique_ptr<DS_2D_Light> ReadScene(DS_IOF_Virtual& stream) { return ReadRegi
 
 namespace {
 
-// Registered here, beside ReadScene, so that any program that can read a
-// scene also links this registration.
-const bool k2DLightRegistered = RegisterScene<DS_2D_Light>(u"DS_2D_Light");
-
-constexpr char16_t kClassName[] = u"DS_2D_Light";
 // The default picture: resource 5 of the stock module.
 constexpr char16_t kDefaultPictureModule[] = u"shelfpack.dll";
 constexpr std::int64_t kDefaultPictureId = 5;

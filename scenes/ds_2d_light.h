@@ -40,6 +40,7 @@ class DS_ABObj;
 class DS_2D_Light : public DS_ABRender {
  public:
   static constexpr std::uint32_t kVersion = 3;
+  static constexpr char16_t kClassName[] = u"DS_2D_Light";
 
   DS_2D_Light();
   ~DS_2D_Light() override;

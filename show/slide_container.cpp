@@ -9,8 +9,6 @@ namespace tl {
 
 namespace {
 
-const bool kRegistered = RegisterSlide<DS_SlideContainer>(u"DS_SlideContainer");
-
 // Reads a count and then that many layers. A list stops at the first layer that
 // cannot be read (an unknown class or the end of the data): what follows could
 // only be misread, and a count from the archive must not drive a long loop.
@@ -40,7 +38,6 @@ void WriteLayerList(DS_IOF_Virtual& stream, const Layers& layers, const Objects&
 std::unique_ptr<DS_SlideContainer> ReadSlide(DS_IOF_Virtual& stream) { return ReadRegistered(stream, SlideRegistry()); }
 
 DS_SlideContainer::DS_SlideContainer() {
-  (void)kRegistered;
   fadeInSeconds.StoreRaw(1);
   fadeOutSeconds.StoreRaw(1);
   showSeconds.StoreRaw(10);
@@ -61,7 +58,7 @@ void DS_SlideContainer::ReadItem(DS_IOF_Virtual& stream, std::uint32_t version) 
 }
 
 void DS_SlideContainer::Write(DS_IOF_Virtual& stream) const {
-  WriteItemHeader(stream, u"DS_SlideContainer", kVersion);
+  WriteItemHeader(stream, kClassName, kVersion);
   fadeInSeconds.Write(stream);
   fadeOutSeconds.Write(stream);
   showSeconds.Write(stream);

@@ -21,6 +21,7 @@ class DS_ABObj_Constructor;
 class DS_SlideContainer final : public DS_IOF_Item {
  public:
   static constexpr std::uint32_t kVersion = 2;
+  static constexpr char16_t kClassName[] = u"DS_SlideContainer";
 
   DS_SlideContainer();
   ~DS_SlideContainer() override;

@@ -2,14 +2,9 @@
 
 #include <cmath>
 
-#include "archive/factory.h"
 #include "archive/item.h"
 
 namespace tl {
-
-namespace {
-const bool kBirdRegistered = RegisterLayer<DS_BirdConstructor>(DS_BirdConstructor::kClassName);
-}  // namespace
 
 void DS_BirdConstructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
   DS_FishConstructor::ReadLevel(stream);

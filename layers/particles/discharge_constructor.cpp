@@ -1,14 +1,9 @@
 #include "layers/particles/discharge_constructor.h"
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "platform/crt/rand.h"
 
 namespace tl {
-
-namespace {
-const bool kDischargeRegistered = RegisterLayer<DS_DischargeConstructor>(DS_DischargeConstructor::kClassName);
-}  // namespace
 
 void DS_DischargeConstructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
   DS_StatObjConstructor::ReadLevel(stream);

@@ -2,14 +2,9 @@
 
 #include <cmath>
 
-#include "archive/factory.h"
 #include "archive/item.h"
 
 namespace tl {
-
-namespace {
-const bool kFishRegistered = RegisterLayer<DS_FishConstructor>(DS_FishConstructor::kClassName);
-}  // namespace
 
 void DS_FishConstructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
   stream.ReadFloat(speedX);

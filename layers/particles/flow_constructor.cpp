@@ -2,17 +2,12 @@
 
 #include <cmath>
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "params/bindings.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
 namespace tl {
-
-namespace {
-const bool kFlowRegistered = RegisterLayer<DS_FlowConstructor>(DS_FlowConstructor::kClassName);
-}  // namespace
 
 DS_FlowConstructor::DS_FlowConstructor() {
   turbulence.SetScaleAndOffset(kTurbulenceScale, 0.0f);

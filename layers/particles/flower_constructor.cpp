@@ -1,15 +1,10 @@
 #include "layers/particles/flower_constructor.h"
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "layers/particles/sway.h"
 #include "platform/math/vector.h"
 
 namespace tl {
-
-namespace {
-const bool kFlowerRegistered = RegisterLayer<DS_FlowerConstructor>(DS_FlowerConstructor::kClassName);
-}  // namespace
 
 void DS_FlowerConstructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
   stream.ReadFloat(swayAmplitude);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -12,8 +11,6 @@
 namespace tl {
 
 namespace {
-const bool kFogRegistered = RegisterLayer<DS_FogConstructor>(DS_FogConstructor::kClassName);
-
 // (v.x, v.y, v.z, 0) × the row-major matrix m: rotation only.
 Vector3 TransformNormal(const Vector3& v, const std::array<float, 16>& m) {
   return Vector3{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],

@@ -1,13 +1,8 @@
 #include "layers/particles/ghost_constructor.h"
 
-#include "archive/factory.h"
 #include "archive/item.h"
 
 namespace tl {
-
-namespace {
-const bool kGhostRegistered = RegisterLayer<DS_GhostConstructor>(DS_GhostConstructor::kClassName);
-}  // namespace
 
 void DS_GhostConstructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
   DS_FishConstructor::ReadLevel(stream);

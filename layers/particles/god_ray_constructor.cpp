@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "drawing/picture_metrics.h"
 #include "platform/math/matrix.h"
 
 namespace tl {
-
-namespace {
-const bool kGodRayRegistered = RegisterLayer<DS_GodRayConstructor>(DS_GodRayConstructor::kClassName);
-}  // namespace
 
 DS_GodRayConstructor::DS_GodRayConstructor() { rayAngle.SetValue(kDefaultRayAngle); }
 

@@ -1,15 +1,10 @@
 #include "layers/particles/grass_constructor.h"
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "drawing/picture_metrics.h"
 #include "layers/particles/sway.h"
 
 namespace tl {
-
-namespace {
-const bool kGrassRegistered = RegisterLayer<DS_GrassConstructor>(DS_GrassConstructor::kClassName);
-}  // namespace
 
 void DS_GrassConstructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
   stream.ReadFloat(swayAmplitude);

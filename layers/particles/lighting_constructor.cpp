@@ -1,15 +1,10 @@
 #include "layers/particles/lighting_constructor.h"
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
 namespace tl {
-
-namespace {
-const bool kLightingRegistered = RegisterLayer<DS_LightingConstructor>(DS_LightingConstructor::kClassName);
-}  // namespace
 
 DS_LightingConstructor::DS_LightingConstructor() {
   blendMode.SetValue(1);

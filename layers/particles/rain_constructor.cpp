@@ -1,15 +1,10 @@
 #include "layers/particles/rain_constructor.h"
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
 namespace tl {
-
-namespace {
-const bool kRainRegistered = RegisterLayer<DS_RainConstructor>(DS_RainConstructor::kClassName);
-}  // namespace
 
 DS_RainConstructor::DS_RainConstructor() : rainRotation(MatrixRotationZ(3.0f * kPi / 2.0f)) {
   // The speed first: the direction's binding derives the flow vector from it.

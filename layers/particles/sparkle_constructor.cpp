@@ -1,13 +1,8 @@
 #include "layers/particles/sparkle_constructor.h"
 
-#include "archive/factory.h"
 #include "archive/item.h"
 
 namespace tl {
-
-namespace {
-const bool kSparkleRegistered = RegisterLayer<DS_SparkleConstructor>(DS_SparkleConstructor::kClassName);
-}  // namespace
 
 void DS_SparkleConstructor::ReadItem(DS_IOF_Virtual& stream, std::uint32_t /*version*/) {
   DS_BaseSpriteProp::ReadLevel(stream);

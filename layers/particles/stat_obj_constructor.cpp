@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "layers/particles/sprite_array_obj.h"
 #include "platform/math/matrix.h"
@@ -12,8 +11,6 @@
 namespace tl {
 
 namespace {
-const bool kStatObjRegistered = RegisterLayer<DS_StatObjConstructor>(DS_StatObjConstructor::kClassName);
-
 // truncate(value) as a box edge. Size and centre come from the archive, so
 // the box may lie beyond the 32-bit range: NaN gives 0 and the rest saturates.
 std::int32_t TruncateToEdge(float value) {

@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "archive/ds_string.h"
-#include "archive/factory.h"
 #include "archive/item.h"
 #include "document/doc_res_manager.h"
 #include "platform/crt/rand.h"
@@ -13,8 +12,6 @@
 #include "sound/wav_file.h"
 
 namespace tl {
-
-const bool kWavConstructorRegistered = RegisterLayer<DS_WAV_Constructor>(DS_WAV_Constructor::kClassName);
 
 DS_WAV_Constructor::~DS_WAV_Constructor() = default;
 

@@ -17,8 +17,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const bool kDerivedRegistered = RegisterTestItem<TestDerived>(u"TestDerived");
-
 // A stored TestDerived whose sections carry the given versions, laid out as a
 // reader of those versions expects.
 Bytes EncodeDerived(std::uint32_t derivedVersion, std::uint32_t middleVersion) {
@@ -46,7 +44,6 @@ Bytes WriteItem(const DS_IOF_Item& item) {
 }
 
 TEST(FactoryRead, UnknownNameGivesNothingAndStopsAfterTheVersion) {
-  ASSERT_TRUE(kDerivedRegistered);
   const struct {
     ds_string name;
     const ClassRegistry<TestFactory>* registry;

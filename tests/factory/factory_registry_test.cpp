@@ -64,8 +64,8 @@ TEST(FactoryRegistry, LaterRegistrationOfTheSameNameWins) {
   EXPECT_EQ(registry.Find(u"TestItem"), &kDerivedFactory);
 }
 
-// Two classes registered under one name through RegisterClass, as two static
-// initialisers would: the registry keeps the later one.
+// Two classes registered under one name through RegisterClass, as two tables
+// might: the registry keeps the later one.
 class FirstTwin final : public TestBase {
  public:
   std::string Kind() const override { return "first twin"; }
@@ -99,10 +99,7 @@ TEST(FactoryRegistry, RegisterClassKeepsTheLaterFactoryAndRegistersEachClassOnce
   EXPECT_EQ(factory->Create(stream, 1)->Kind(), "second twin");
 }
 
-const bool kDerivedRegistered = RegisterTestItem<TestDerived>(u"TestDerived");
-
 TEST(FactoryRegistry, RegistriesAreSeparate) {
-  ASSERT_TRUE(kDerivedRegistered);
   EXPECT_NE(TestItemRegistry().Find(u"TestDerived"), nullptr);
   EXPECT_EQ(OtherTestRegistry().Find(u"TestDerived"), nullptr);
 
@@ -115,24 +112,6 @@ TEST(FactoryRegistry, RegistriesAreSeparate) {
   // Created once: every call gives the same registry.
   EXPECT_EQ(&SceneRegistry(), scenes);
   EXPECT_EQ(&LayerRegistry(), layers);
-}
-
-TEST(FactoryRegistry, ClassRegisteredInAnUnreferencedLibraryIsLinked) {
-  // TestElsewhere lives in a static library whose object file nothing names; a plain
-  // link would drop it together with its registration.
-  const TestFactory* factory = TestItemRegistry().Find(u"TestElsewhere");
-  ASSERT_NE(factory, nullptr);
-
-  MemorySink sink;
-  DS_IOF_W writer(sink);
-  WriteItemHeader(writer, u"TestElsewhere", 1);
-  writer.WriteULong(std::uint32_t{1234});
-  ResourceBuffer buffer(sink.Bytes());
-  DS_IOF_ResourceReader reader(buffer);
-  const std::unique_ptr<TestBase> item = ReadRegistered(reader, TestItemRegistry());
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->Kind(), "elsewhere 1234");
-  EXPECT_TRUE(buffer.AtEnd());
 }
 
 }  // namespace

@@ -79,19 +79,20 @@ class TestDerived : public TestMiddle {
 
 using TestFactory = IOF_Virtual_ReaderII<TestBase>;
 
-// Two registries of the same kind, to show that they are separate.
+// Two registries of the same kind, to show that they are separate. The first
+// holds TestDerived, registered by its table on first use.
 inline ClassRegistry<TestFactory>& TestItemRegistry() {
-  static ClassRegistry<TestFactory> registry;
+  static ClassRegistry<TestFactory> registry = [] {
+    static constinit const IOF_Virtual_ReaderT_II<TestDerived, TestBase> kDerivedFactory{};
+    ClassRegistry<TestFactory> table;
+    table.Register(u"TestDerived", kDerivedFactory);
+    return table;
+  }();
   return registry;
 }
 inline ClassRegistry<TestFactory>& OtherTestRegistry() {
   static ClassRegistry<TestFactory> registry;
   return registry;
-}
-
-template <class T>
-bool RegisterTestItem(std::u16string_view name) {
-  return RegisterClass<IOF_Virtual_ReaderT_II<T, TestBase>>(TestItemRegistry(), name);
 }
 
 }  // namespace tl::test

@@ -19,7 +19,8 @@ namespace {
 
 using test::Bytes;
 
-const bool kTestLayerRegistered = RegisterLayer<test::TestSpriteLayer>(test::TestSpriteLayer::kClassName);
+// The test layer class, as a library of layers registers its classes.
+void RegisterTestLayer() { RegisterLayer<test::TestSpriteLayer>(test::TestSpriteLayer::kClassName); }
 
 TEST(LayerRead, NameLevel) {
   const Bytes bytes = test::WriteBytes([](DS_IOF_W& w) {
@@ -165,7 +166,7 @@ TEST(LayerRead, SpriteLevelOfEveryVersion) {
 }
 
 TEST(LayerRead, ExampleSparkleLayerThroughTheFactory) {
-  ASSERT_TRUE(kTestLayerRegistered);
+  RegisterTestLayer();
   const Bytes bytes = test::ExampleSparkleLayer();
   std::unique_ptr<DS_ABObj_Constructor> item;
   const test::ReadOutcome outcome = test::ReadBytes(bytes, [&](DS_IOF_Virtual& s) { item = ReadLayer(s); });
@@ -200,6 +201,7 @@ TEST(LayerRead, ExampleSparkleLayerThroughTheFactory) {
 }
 
 TEST(LayerRead, WriteFormRoundTripsEveryField) {
+  RegisterTestLayer();
   test::TestSpriteLayer layer;
   layer.name = u"Fog \u00E9";
   layer.viewRect.left.StoreRaw(-3);
@@ -247,6 +249,7 @@ TEST(LayerRead, WriteFormRoundTripsEveryField) {
 }
 
 TEST(LayerRead, UnknownLayerClassGivesNothing) {
+  RegisterTestLayer();
   const Bytes bytes = test::WriteBytes([](DS_IOF_W& w) { WriteItemHeader(w, u"DS_NoSuchLayer", 1); });
   std::unique_ptr<DS_ABObj_Constructor> item;
   const test::ReadOutcome outcome = test::ReadBytes(bytes, [&](DS_IOF_Virtual& s) { item = ReadLayer(s); });
@@ -257,6 +260,7 @@ TEST(LayerRead, UnknownLayerClassGivesNothing) {
 // A layer cut anywhere keeps, value by value, either what was stored or its
 // default; no value is half read (a link is two values, path and stamp).
 TEST(LayerRead, ArchiveCutShortKeepsDefaults) {
+  RegisterTestLayer();
   const Bytes whole = test::ExampleSparkleLayer();
   for (std::size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE(length);

@@ -11,6 +11,7 @@
 #include "platform/resources/resource_module.h"
 #include "scenes/ds_2d_light.h"
 #include "show/load_project.h"
+#include "show/project_classes.h"
 #include "show/slide_container.h"
 #include "tests/pack/pack_fixtures.h"
 #include "tools/pack/commands.h"
@@ -57,6 +58,7 @@ class AttachTest : public ::testing::Test {
 };
 
 TEST_F(AttachTest, TheCopyCarriesTheProjectAndKeepsTheSaversResources) {
+  RegisterProjectClasses();
   std::ostringstream err;
   ASSERT_EQ(pack::RunAttach(folder / "project.dds", folder / "my-saver", folder / "saver", err), 0) << err.str();
 

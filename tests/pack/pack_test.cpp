@@ -11,6 +11,7 @@
 #include "scenes/ds_2d_light.h"
 #include "show/audio_file.h"
 #include "show/load_project.h"
+#include "show/project_classes.h"
 #include "show/slide_container.h"
 #include "show/slide_show.h"
 #include "tests/pack/pack_fixtures.h"
@@ -60,6 +61,7 @@ class PackTest : public ::testing::Test {
   }
 
   LoadedProject Load(const Bytes& archive) {
+    RegisterProjectClasses();
     auto loaded = LoadProject(archive, device, ModuleSource{}, [](const std::string&) {});
     if (!loaded) throw std::runtime_error(loaded.error());
     return std::move(*loaded);

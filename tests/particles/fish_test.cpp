@@ -13,6 +13,7 @@
 #include "archive/factory.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/ghost_constructor.h"
+#include "layers/particles/particle_layers.h"
 #include "platform/crt/rand.h"
 #include "tests/particles/particle_test_support.h"
 
@@ -272,6 +273,7 @@ Bytes CreatureBytes(const CreatureForm& form) {
 }
 
 TEST(Creatures, ReadFromTheirStoredFormsAndWrittenBack) {
+  RegisterParticleLayers();
   const CreatureForm forms[] = {
       {DS_FishConstructor::kClassName, &typeid(DS_FishConstructor), 6},
       {DS_BirdConstructor::kClassName, &typeid(DS_BirdConstructor), 6},

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "archive/factory.h"
+#include "layers/particles/particle_layers.h"
 #include "platform/crt/rand.h"
 #include "tests/particles/particle_test_support.h"
 
@@ -271,6 +272,7 @@ Bytes FlowBytes(const FlowFormCase& c) {
 }
 
 TEST(Flow, ReadInEveryVersion) {
+  RegisterParticleLayers();
   const FlowFormCase cases[] = {
       {1, std::nullopt, 0},  // no orientation yet
       {2, 0, 0},
@@ -305,6 +307,7 @@ TEST(Flow, ReadInEveryVersion) {
 }
 
 TEST(Flow, WriteMirrorsTheCurrentForm) {
+  RegisterParticleLayers();
   const Bytes stored = FlowBytes({3, 2, 2});
   std::unique_ptr<DS_ABObj_Constructor> read;
   ReadBytes(stored, [&](DS_IOF_Virtual& stream) { read = ReadLayer(stream); });

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "archive/factory.h"
+#include "layers/particles/particle_layers.h"
 #include "platform/crt/rand.h"
 #include "platform/math/matrix.h"
 #include "tests/particles/particle_test_support.h"
@@ -96,6 +97,7 @@ TEST(Rain, AFadedStreakStartsAgainElsewhere) {
 }
 
 TEST(Rain, ReadFromTheFlowLevelAndWrittenBack) {
+  RegisterParticleLayers();
   const Bytes bytes = WriteBytes([](DS_IOF_W& w) {
     WriteItemHeader(w, u"DS_RainConstructor", 1);
     WriteItemHeader(w, u"DS_FlowConstructor", 3);

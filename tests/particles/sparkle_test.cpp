@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "archive/factory.h"
+#include "layers/particles/particle_layers.h"
 #include "platform/crt/rand.h"
 #include "tests/particles/particle_test_support.h"
 
@@ -101,6 +102,7 @@ TEST(Sparkles, FadeTurnsAtItsBoundsAndAFadedSparkleMoves) {
 }
 
 TEST(Sparkles, ReadFromTheSpriteLevel) {
+  RegisterParticleLayers();
   const Bytes bytes = WriteBytes([](DS_IOF_W& w) {
     WriteItemHeader(w, u"DS_SparkleConstructor", 1);
     WriteSpriteLevelBytes(w, 6, 2, SpriteLevelData{});

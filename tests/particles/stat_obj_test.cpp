@@ -18,6 +18,7 @@
 #include "layers/particles/discharge_constructor.h"
 #include "layers/particles/fish_constructor.h"
 #include "layers/particles/flower_constructor.h"
+#include "layers/particles/particle_layers.h"
 #include "platform/crt/rand.h"
 #include "platform/math/vector.h"
 #include "tests/particles/particle_test_support.h"
@@ -357,6 +358,7 @@ Bytes StatObjLevel(std::uint32_t version, std::uint32_t spriteVersion) {
 }
 
 TEST(StaticSprite, ReadInEveryVersion) {
+  RegisterParticleLayers();
   struct FormCase {
     const char* what;
     std::uint32_t version, spriteVersion;
@@ -393,6 +395,7 @@ TEST(StaticSprite, ReadInEveryVersion) {
 }
 
 TEST(StaticSprite, FlowersAndDischargesStoreTheStaticSpriteLevel) {
+  RegisterParticleLayers();
   const Bytes flower = WriteBytes([](DS_IOF_W& w) {
     WriteItemHeader(w, u"DS_FlowerConstructor", 1);
     w.WriteFloat(4.5f);  // swayAmplitude

@@ -20,6 +20,7 @@
 #include "layers/particles/god_ray_constructor.h"
 #include "layers/particles/grass_constructor.h"
 #include "layers/particles/lighting_constructor.h"
+#include "layers/particles/particle_layers.h"
 #include "layers/particles/stat_obj_constructor.h"
 #include "tests/particles/particle_test_support.h"
 
@@ -126,6 +127,7 @@ Bytes StoredBytes(const StoredFamily& family, std::uint32_t spriteVersion) {
 class StoredForms : public ::testing::TestWithParam<StoredFamily> {};
 
 TEST_P(StoredForms, ReadFromTheArchiveOrderAndWrittenBack) {
+  RegisterParticleLayers();
   const StoredFamily& family = GetParam();
   for (const std::uint32_t spriteVersion : {6u, 3u}) {
     SCOPED_TRACE(spriteVersion);
@@ -150,6 +152,7 @@ TEST_P(StoredForms, ReadFromTheArchiveOrderAndWrittenBack) {
 }
 
 TEST_P(StoredForms, AFormCutShortAtAnyByteIsReadWithoutHarm) {
+  RegisterParticleLayers();
   const Bytes bytes = StoredBytes(GetParam(), 6);
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));

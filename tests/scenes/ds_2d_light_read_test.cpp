@@ -17,6 +17,7 @@
 #include "drawing/picture_metrics.h"
 #include "drawing/screen_view.h"
 #include "scenes/ds_2d_light.h"
+#include "scenes/scene_kinds.h"
 
 namespace tl {
 namespace {
@@ -80,6 +81,7 @@ FileLinkKey ExpectedLink(const SceneForm& form) {
 class SceneReadTest : public ::testing::TestWithParam<SceneForm> {};
 
 TEST_P(SceneReadTest, ReadsTheFieldsOfItsVersionThroughTheRegistry) {
+  RegisterSceneKinds();
   const SceneForm& form = GetParam();
   const Bytes bytes = SceneBytes(form);
   ResourceBuffer buffer(bytes);
@@ -103,6 +105,7 @@ TEST_P(SceneReadTest, ReadsTheFieldsOfItsVersionThroughTheRegistry) {
 }
 
 TEST_P(SceneReadTest, WriteGivesTheVersionThreeFormOfWhatWasRead) {
+  RegisterSceneKinds();
   const SceneForm& form = GetParam();
   const Bytes bytes = SceneBytes(form);
   ResourceBuffer buffer(bytes);
@@ -121,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, SceneReadTest, ::testing::ValuesIn(kForms),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SceneReadTruncatedTest, ACutCameraKeepsItsDefaultsAndTheFaultIsKept) {
+  RegisterSceneKinds();
   Bytes bytes = SceneBytes({"", 3, kDiskLink, CameraFields{1, 300, 10}}, false);
   bytes.resize(bytes.size() - 5);
   ResourceBuffer buffer(bytes);

@@ -19,6 +19,7 @@
 #include "scenes/ds_2d_light.h"
 #include "show/audio_file.h"
 #include "show/load_project.h"
+#include "show/project_classes.h"
 #include "show/slide_container.h"
 #include "show/slide_show.h"
 #include "tests/slide_show/slide_show_fixture.h"
@@ -51,6 +52,7 @@ class SlideShowTest : public ::testing::Test {
   // Loads and prepares `slides` in picture position 2 (the picture fills the output).
   DS_SlideShow_Light& Play(const std::vector<SlideSpec>& slides) {
     archive = ProjectArchive(*MakeShow(slides), slides);
+    RegisterProjectClasses();
     auto loaded = LoadProject(archive, *resourceDevice, ModuleSource{}, [](const std::string&) {});
     EXPECT_TRUE(loaded) << loaded.error();
     project = std::move(*loaded);
@@ -176,6 +178,7 @@ Bytes ShowHeaderThenSlideWithScene(std::u16string_view sceneClass) {
 }
 
 TEST(LoadProjectTest, RefusesWhatCannotBePlayedAndSaysWhere) {
+  RegisterProjectClasses();
   DecodeOnlyDocResDevice device;
   auto load = [&](const Bytes& bytes) { return LoadProject(bytes, device, ModuleSource{}, [](const std::string&) {}); };
 
@@ -194,6 +197,7 @@ TEST(LoadProjectTest, RefusesWhatCannotBePlayedAndSaysWhere) {
 }
 
 TEST(LoadProjectTest, EveryTruncationIsRefusedAndOnlyTheWholeArchiveLoads) {
+  RegisterProjectClasses();
   DecodeOnlyDocResDevice device;
   const std::vector<SlideSpec> slides{{1, 10, 1}, {1, 10, 1}};
   const Bytes whole = ProjectArchive(*MakeShow(slides), slides);
@@ -207,6 +211,7 @@ TEST(LoadProjectTest, EveryTruncationIsRefusedAndOnlyTheWholeArchiveLoads) {
 }
 
 TEST(LoadProjectTest, AHugeSlideCountEndsWithTheData) {
+  RegisterProjectClasses();
   MemorySink sink;
   DS_IOF_W writer(sink);
   writer.WriteString(u"QLX v 4.0.0");

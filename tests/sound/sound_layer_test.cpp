@@ -15,6 +15,7 @@
 #include "layers/base/ds_abobj.h"
 #include "layers/sound/ds_sound.h"
 #include "layers/sound/ds_wav_constructor.h"
+#include "layers/sound/sound_layers.h"
 #include "platform/crt/rand.h"
 
 namespace tl {
@@ -49,6 +50,7 @@ Bytes StoredLayer(const Stored& s) {
 std::unique_ptr<DS_WAV_Constructor> ReadWav(const Bytes& bytes) {
   ResourceBuffer buffer(bytes);
   DS_IOF_ResourceReader reader(buffer);
+  RegisterSoundLayers();
   auto layer = ReadLayer(reader);
   auto* wav = dynamic_cast<DS_WAV_Constructor*>(layer.get());
   if (wav == nullptr) return nullptr;

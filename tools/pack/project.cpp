@@ -5,6 +5,7 @@
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/resource_buffer.h"
+#include "show/project_classes.h"
 
 namespace tl::pack {
 
@@ -27,6 +28,7 @@ Project& Project::operator=(Project&&) noexcept = default;
 Project::~Project() = default;
 
 Expected<Project> ReadProject(std::span<const std::uint8_t> bytes) {
+  RegisterProjectClasses();
   ResourceBuffer buffer(bytes);
   Project project;
   project.header.clear();
