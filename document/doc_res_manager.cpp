@@ -9,8 +9,6 @@
 
 namespace tl {
 
-DS_DocResManager* currentResourceManager = nullptr;
-
 namespace {
 
 const ds_string kDllExtension = u".dll";
@@ -84,9 +82,7 @@ std::vector<float> DurationsForFrames(std::vector<float> durations, std::size_t 
 DS_DocResManager::DS_DocResManager(DocResDevice& device, ModuleSource modules, Diagnostic diagnostic)
     : cache_(device, std::move(modules), diagnostic ? std::move(diagnostic) : Diagnostic(PrintToStandardError)) {}
 
-DS_DocResManager::~DS_DocResManager() {
-  if (currentResourceManager == this) currentResourceManager = nullptr;
-}
+DS_DocResManager::~DS_DocResManager() = default;
 
 std::unique_ptr<DS_DocResManager> DS_DocResManager::Read(DS_IOF_Virtual& stream, DocResDevice& device,
                                                          ModuleSource modules, Diagnostic diagnostic) {

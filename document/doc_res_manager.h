@@ -7,8 +7,8 @@
 // nothing embedded.
 //
 //   auto store = DS_DocResManager::Read(reader, device, ModuleSource::Default());
-//   currentResourceManager = store.get();              // per screen
-//   const TextureSet& set = currentResourceManager->GetTextureSet(link);
+//   screen.store = store.get();                        // each screen its own copy
+//   const TextureSet& set = screen.store->GetTextureSet(link);
 //   if (set.textures.empty() || !set.textures[0].texture) draw nothing;
 //
 // Archive form (after the item header; version 3 in shipped projects):
@@ -168,9 +168,5 @@ class DS_DocResManager final : public DS_IOF_Item {
   // Meshes that failed, so that their diagnostic is given once.
   std::set<FileLinkKey> failedMeshes_;
 };
-
-// The store that items resolve their links through: switched by the scene
-// players per screen; the stores themselves are owned by their players.
-extern DS_DocResManager* currentResourceManager;
 
 }  // namespace tl

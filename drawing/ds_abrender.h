@@ -1,8 +1,9 @@
 #pragma once
 // DS_ABRender: what a scene offers the run-time objects of its layers. An
 // object draws itself by calling the operation for its kind of geometry with
-// itself (double dispatch), so that every render-state choice stays in the
-// scene. All geometry is in picture pixels; the scene maps it to the screen.
+// its geometry, so that every render-state choice stays in the scene. All
+// geometry is in picture pixels; the scene maps it to the screen it is given,
+// the one whose frame is being drawn.
 
 #include <cstdint>
 #include <memory>
@@ -18,24 +19,27 @@ class Effect;
 class Texture;
 }  // namespace gpu
 
-class DS_SpriteArrayObj;
 class TargetPair;
 struct PictureQuad;
+struct ScreenContext;
+struct SpriteBatch;
 
 class DS_ABRender : public DS_IOF_Item {
  public:
   // Lays the scene out for drawing into `target` (its size) with `position`;
   // PopTarget returns to the size before. Pushes nest.
-  virtual void PushTarget(TargetPair& target, std::int32_t position) = 0;
-  virtual void PopTarget() = 0;
+  virtual void PushTarget(ScreenContext& screen, TargetPair& target, std::int32_t position) = 0;
+  virtual void PopTarget(ScreenContext& screen) = 0;
 
   // Draw a geometry through every pass of `effect`; the caller has chosen the
   // technique and set the parameters.
-  virtual void DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& geometry, gpu::Effect& effect) = 0;
-  virtual void DrawQuadWithEffect(DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) = 0;
-  virtual void DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) = 0;
-  // A particle layer's sprite batch with its picture (and overlay picture).
-  virtual void DrawSpriteArray(DS_SpriteArrayObj& sprites) = 0;
+  virtual void DrawIndexedWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PT>& geometry,
+                                     gpu::Effect& effect) = 0;
+  virtual void DrawQuadWithEffect(ScreenContext& screen, DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) = 0;
+  virtual void DrawSpritesWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PCT>& geometry,
+                                     gpu::Effect& effect) = 0;
+  // A particle layer's sprites with their picture (and overlay picture).
+  virtual void DrawSpriteArray(ScreenContext& screen, const SpriteBatch& sprites) = 0;
 
   // The picture drawn below the object being drawn (it changes during the
   // layer pass), and the background quad over exactly the picture's area.

@@ -1,11 +1,10 @@
 #pragma once
-// PictureMetrics: the fitted picture as the scene last laid it out, read by
-// layers. W × H (the picture's size in pixels) is the scene size that every
-// layer converts its fractions of the view area with.
+// PictureMetrics: the fitted picture as a scene of the screen last laid it
+// out, read by layers. W × H (the picture's size in pixels) is the scene size
+// that every layer converts its fractions of the view area with.
 //
-// One record per screen: the host selects the screen's record together with
-// its device (two screens of different sizes must not share one fit). Tools
-// and tests that draw one screen use the process default record.
+// One record per screen, in its ScreenContext: two screens of different sizes
+// must not share one fit.
 
 #include <array>
 #include <cstdint>
@@ -24,14 +23,5 @@ struct PictureMetrics {
   std::uint32_t pictureWidth = 0;
   std::uint32_t pictureHeight = 0;
 };
-
-// The selected screen's record; never null (the process default until a host
-// selects another).
-extern PictureMetrics* currentPictureMetrics;
-PictureMetrics& DefaultPictureMetrics();
-
-// The scene size W and H as signed values, as layers use them.
-inline std::int32_t SceneWidth() { return static_cast<std::int32_t>(currentPictureMetrics->pictureWidth); }
-inline std::int32_t SceneHeight() { return static_cast<std::int32_t>(currentPictureMetrics->pictureHeight); }
 
 }  // namespace tl

@@ -35,8 +35,8 @@ struct PictureQuad : DS_SimpleMesh<DX_V::PT> {
   }
 
   // Makes the vertex buffer and writes the corners' texture coordinates.
-  bool CreateBuffer() {
-    if (!CreateVertexBuffer(kVertices)) return false;
+  bool CreateBuffer(gpu::Device* device) {
+    if (!CreateVertexBuffer(device, kVertices)) return false;
     const std::span<DX_V::PT> vertices = LockVertices();
     if (vertices.empty()) return false;
     for (std::size_t i = 0; i < kVertices; ++i) {

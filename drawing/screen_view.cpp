@@ -3,8 +3,6 @@
 #include <cmath>
 #include <span>
 
-#include "platform/gpu/current_device.h"
-
 namespace tl {
 namespace {
 
@@ -42,9 +40,9 @@ float BarExtent(float edge) {
 
 }  // namespace
 
-std::optional<PictureSize> BackBufferSize() {
-  if (currentDevice == nullptr) return std::nullopt;
-  const auto backBuffer = currentDevice->GetBackBuffer();
+std::optional<PictureSize> BackBufferSize(const gpu::Device* device) {
+  if (device == nullptr) return std::nullopt;
+  const auto backBuffer = device->GetBackBuffer();
   if (!backBuffer) return std::nullopt;
   const gpu::SurfaceDesc desc = backBuffer->Desc();
   if (desc.width <= 0 || desc.height <= 0) return std::nullopt;
@@ -73,10 +71,11 @@ std::array<DX_V::PT, 4> ContainedQuad(const ContainedRect& rect) {
   return {{{left, bottom, 1, 0, 1}, {left, top, 1, 0, 0}, {right, bottom, 1, 1, 1}, {right, top, 1, 1, 0}}};
 }
 
-std::array<DX_V::PT, 4> FittedQuad(std::uint32_t targetWidth, std::uint32_t targetHeight, PictureSize picture) {
+std::array<DX_V::PT, 4> FittedQuad(const gpu::Device* device, std::uint32_t targetWidth, std::uint32_t targetHeight,
+                                   PictureSize picture) {
   const float tw = Dimension(targetWidth), th = Dimension(targetHeight);
   std::array<DX_V::PT, 4> quad = ContainedQuad(ContainPicture(tw, th, picture));
-  const std::optional<PictureSize> backBuffer = BackBufferSize();
+  const std::optional<PictureSize> backBuffer = BackBufferSize(device);
   if (!backBuffer) return quad;
   const float scaleX = static_cast<float>(backBuffer->width) / tw;
   const float scaleY = static_cast<float>(backBuffer->height) / th;
@@ -89,7 +88,7 @@ std::array<DX_V::PT, 4> FittedQuad(std::uint32_t targetWidth, std::uint32_t targ
 
 BarQuad EmptyBar() { return Bar(0, 0, 0, 0); }
 
-void ScreenView::Fit(std::uint32_t targetWidth, std::uint32_t targetHeight, PictureSize picture,
+void ScreenView::Fit(gpu::Device* device, std::uint32_t targetWidth, std::uint32_t targetHeight, PictureSize picture,
                      std::int32_t newPosition, bool toTarget) {
   // 1.
   position = newPosition;
@@ -105,7 +104,7 @@ void ScreenView::Fit(std::uint32_t targetWidth, std::uint32_t targetHeight, Pict
   pixelRatio = rect.fw != tw ? H / th : W / tw;
 
   // 4. Without a device the back buffer is taken to be the target.
-  const std::optional<PictureSize> backBuffer = BackBufferSize();
+  const std::optional<PictureSize> backBuffer = BackBufferSize(device);
   const float backWidth = backBuffer ? static_cast<float>(backBuffer->width) : tw;
   const float backHeight = backBuffer ? static_cast<float>(backBuffer->height) : th;
   if (!toTarget) {
@@ -160,15 +159,15 @@ void ScreenView::Fit(std::uint32_t targetWidth, std::uint32_t targetHeight, Pict
   fillShift = MatrixTranslation(shiftX, shiftY, 0);
 
   // 11.
-  ApplyTransforms();
+  ApplyTransforms(device);
 }
 
-void ScreenView::SetWorld(const Matrix& object) const {
-  if (currentDevice == nullptr) return;
+void ScreenView::SetWorld(gpu::Device* device, const Matrix& object) const {
+  if (device == nullptr) return;
   Matrix placed = object;
   if (position != kPositionOffscreen) placed = placed * cameraMatrix;
   placed = placed * fillShift * fillScale * imageMatrix;
-  currentDevice->SetTransform(gpu::TransformType::World, placed);
+  device->SetTransform(gpu::TransformType::World, placed);
 }
 
 void ScreenView::SetCamera(float zoom, float panX, float panY) {
@@ -192,9 +191,9 @@ Matrix ScreenView::PictureViewProjection() const {
   return picture * view * projection;
 }
 
-void ScreenView::DrawBars() const {
-  if (position != kPositionFit || currentDevice == nullptr) return;
-  gpu::Device& device = *currentDevice;
+void ScreenView::DrawBars(gpu::Device* target) const {
+  if (position != kPositionFit || target == nullptr) return;
+  gpu::Device& device = *target;
   device.SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::TextureArg::Diffuse);
   device.SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::TextureArg::Diffuse);
   for (const BarQuad& bar : bars) {
@@ -215,23 +214,16 @@ float ScreenView::PlacementOffsetY() const {
   return m.m[3][1] / m.m[1][1];
 }
 
-void ScreenView::ApplyTransforms() const {
-  if (currentDevice == nullptr) return;
-  currentDevice->SetTransform(gpu::TransformType::World, world);
-  currentDevice->SetTransform(gpu::TransformType::View, view);
-  currentDevice->SetTransform(gpu::TransformType::Projection, projection);
+void ScreenView::ApplyTransforms(gpu::Device* device) const {
+  if (device == nullptr) return;
+  device->SetTransform(gpu::TransformType::World, world);
+  device->SetTransform(gpu::TransformType::View, view);
+  device->SetTransform(gpu::TransformType::Projection, projection);
 }
 
 void ScreenView::CreateBars(PictureSize backBuffer) {
   const float width = static_cast<float>(backBuffer.width), height = static_cast<float>(backBuffer.height);
   for (BarQuad& bar : bars) bar = Bar(0, 0, width, height);
 }
-
-ScreenView& DefaultScreenView() {
-  static ScreenView view;
-  return view;
-}
-
-ScreenView* currentScreenView = &DefaultScreenView();
 
 }  // namespace tl

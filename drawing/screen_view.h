@@ -5,15 +5,16 @@
 // bars, or filling the target), applies the camera's zoom and pan, and holds
 // the world, view and projection transforms of the last fit.
 //
-//   currentScreenView->Fit(1280, 1024, {1600, 900}, kPositionFit, false);
-//   currentScreenView->SetWorld(quad.worldMatrix);   // before each positioned draw
+//   view.Fit(device, 1280, 1024, {1600, 900}, kPositionFit, false);
+//   view.SetWorld(device, quad.worldMatrix);   // before each positioned draw
 //   ...
-//   currentScreenView->DrawBars();                   // letterbox, position 1 only
+//   view.DrawBars(device);                     // letterbox, position 1 only
 //
-// One instance per screen, like PictureMetrics: the host selects a screen's
-// instance together with its device. Fit and the drawing operations go
-// through currentDevice; without a device they only compute (and the back
-// buffer is taken to be the target's size).
+// One instance per screen, in its ScreenContext, shared by every scene the
+// screen plays: each fit keeps its values until the next one. Fit and the
+// drawing operations set the transforms of the screen's device; with a null
+// device they only compute (and the back buffer is taken to be the target's
+// size).
 //
 // All arithmetic is in 32-bit floats, step by step, so that the fit lands on
 // the same pixels as the drawing code it was written for.
@@ -23,6 +24,7 @@
 #include <optional>
 
 #include "drawing/vertex_formats.h"
+#include "platform/gpu/device.h"
 #include "platform/math/matrix.h"
 #include "platform/math/types.h"
 
@@ -44,8 +46,8 @@ struct PictureSize {
   std::uint32_t height = 0;
 };
 
-// The size of currentDevice's back buffer; none without a device.
-std::optional<PictureSize> BackBufferSize();
+// The size of `device`'s back buffer; none without a device.
+std::optional<PictureSize> BackBufferSize(const gpu::Device* device);
 
 // The rectangle of a W × H picture contained in a tw × th target at its
 // aspect, centred: left x0, top y0, width fw, height fh.
@@ -59,8 +61,10 @@ ContainedRect ContainPicture(float targetWidth, float targetHeight, PictureSize 
 std::array<DX_V::PT, 4> ContainedQuad(const ContainedRect& rect);
 
 // The contained quad of a W × H picture in a targetWidth × targetHeight
-// target, scaled to back-buffer pixels (the quad of Fit without toTarget).
-std::array<DX_V::PT, 4> FittedQuad(std::uint32_t targetWidth, std::uint32_t targetHeight, PictureSize picture);
+// target, scaled to `device`'s back-buffer pixels (the quad of Fit without
+// toTarget).
+std::array<DX_V::PT, 4> FittedQuad(const gpu::Device* device, std::uint32_t targetWidth, std::uint32_t targetHeight,
+                                   PictureSize picture);
 
 // A pre-transformed quad in the same corner order.
 using BarQuad = std::array<DX_V::TLC, 4>;
@@ -72,23 +76,23 @@ class ScreenView {
   // Recomputes every member for a targetWidth × targetHeight target and sets
   // the device's world, view and projection transforms. With toTarget clear
   // the fitted rectangle and the bars are in back-buffer pixels.
-  void Fit(std::uint32_t targetWidth, std::uint32_t targetHeight, PictureSize picture, std::int32_t newPosition,
-           bool toTarget);
+  void Fit(gpu::Device* device, std::uint32_t targetWidth, std::uint32_t targetHeight, PictureSize picture,
+           std::int32_t newPosition, bool toTarget);
   // Sets the device's world transform to `object` carried through the
   // camera (except in the offscreen position), the fill and the image matrix.
-  void SetWorld(const Matrix& object) const;
+  void SetWorld(gpu::Device* device, const Matrix& object) const;
   // Zoom z about the point that pan (−1 … 1 in x and y) keeps in place.
   void SetCamera(float zoom, float panX, float panY);
   Matrix ObjectViewProjection(const Matrix& object) const;
   Matrix PictureViewProjection() const;
   // The four letterbox bars, only in the Fit position.
-  void DrawBars() const;
+  void DrawBars(gpu::Device* device) const;
   // Of camera × fill shift × fill scale: the translation divided by the scale.
   float PlacementOffsetX() const;
   float PlacementOffsetY() const;
 
   // Sets the device's world, view and projection transforms to this view's.
-  void ApplyTransforms() const;
+  void ApplyTransforms(gpu::Device* device) const;
   // The bars, black, each over the whole back buffer until the next fit.
   void CreateBars(PictureSize backBuffer);
 
@@ -112,10 +116,5 @@ class ScreenView {
   float ratioY = 1;
   float pixelRatio = 1;  // picture pixels per target pixel
 };
-
-// The selected screen's view; never null (the process default until a host
-// selects another).
-extern ScreenView* currentScreenView;
-ScreenView& DefaultScreenView();
 
 }  // namespace tl

@@ -1,15 +1,16 @@
 #pragma once
 // DS_SimpleMesh<V> and DS_IndexedMesh<V>: a frame with a vertex buffer of V
 // (and an index buffer of 16-bit indices), drawn by the scene. The buffers are
-// made through currentDevice; a buffer that cannot be made stays empty and the
-// scene then draws nothing for it.
+// made on the device of the screen the mesh is drawn on; a buffer that cannot
+// be made (or has no device) stays empty and the scene then draws nothing for
+// it.
 
 #include <cstdint>
 #include <memory>
 #include <span>
 
 #include "drawing/ds_frame.h"
-#include "platform/gpu/current_device.h"
+#include "platform/gpu/device.h"
 #include "platform/gpu/resources.h"
 
 namespace tl {
@@ -20,10 +21,10 @@ class DS_SimpleMesh : public DS_Frame {
   using Vertex = V;
 
   // A buffer of `count` vertices, replacing the previous one.
-  bool CreateVertexBuffer(std::uint32_t count, gpu::Usage usage = gpu::Usage::Static) {
+  bool CreateVertexBuffer(gpu::Device* device, std::uint32_t count, gpu::Usage usage = gpu::Usage::Static) {
     ReleaseVertexBuffer();
-    if (count == 0 || currentDevice == nullptr) return false;
-    vertexBuffer = currentDevice->CreateVertexBuffer(std::size_t{count} * sizeof(V), usage);
+    if (count == 0 || device == nullptr) return false;
+    vertexBuffer = device->CreateVertexBuffer(std::size_t{count} * sizeof(V), usage);
     if (!vertexBuffer) return false;
     vertexCount = count;
     return true;
@@ -62,10 +63,10 @@ template <class V>
 class DS_IndexedMesh : public DS_SimpleMesh<V> {
  public:
   // A buffer of `count` 16-bit indices, replacing the previous one.
-  bool CreateIndexBuffer(std::uint32_t count, gpu::Usage usage = gpu::Usage::Static) {
+  bool CreateIndexBuffer(gpu::Device* device, std::uint32_t count, gpu::Usage usage = gpu::Usage::Static) {
     ReleaseIndexBuffer();
-    if (count == 0 || currentDevice == nullptr) return false;
-    indexBuffer = currentDevice->CreateIndexBuffer(std::size_t{count} * sizeof(std::uint16_t), usage);
+    if (count == 0 || device == nullptr) return false;
+    indexBuffer = device->CreateIndexBuffer(std::size_t{count} * sizeof(std::uint16_t), usage);
     return indexBuffer != nullptr;
   }
   void ReleaseIndexBuffer() {

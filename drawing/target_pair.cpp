@@ -2,30 +2,28 @@
 
 #include <limits>
 
-#include "platform/gpu/current_device.h"
-
 namespace tl {
 namespace {
 
 constexpr gpu::Argb kOpaqueBlack = 0xFF000000;
 
-std::shared_ptr<gpu::Texture> MakeTarget(std::uint32_t width, std::uint32_t height) {
+std::shared_ptr<gpu::Texture> MakeTarget(gpu::Device* device, std::uint32_t width, std::uint32_t height) {
   constexpr auto kLargest = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
-  if (currentDevice == nullptr || width == 0 || height == 0 || width > kLargest || height > kLargest) {
+  if (device == nullptr || width == 0 || height == 0 || width > kLargest || height > kLargest) {
     return nullptr;
   }
-  return currentDevice->CreateTexture(static_cast<int>(width), static_cast<int>(height), 1, gpu::Usage::RenderTarget,
-                                      gpu::Format::A8R8G8B8);
+  return device->CreateTexture(static_cast<int>(width), static_cast<int>(height), 1, gpu::Usage::RenderTarget,
+                               gpu::Format::A8R8G8B8);
 }
 
 }  // namespace
 
-void TargetPair::CreatePair(std::uint32_t width, std::uint32_t height) {
+void TargetPair::CreatePair(gpu::Device* device, std::uint32_t width, std::uint32_t height) {
   width_ = width;
   height_ = height;
   ReleasePair();
-  textures_[0] = MakeTarget(width, height);
-  textures_[1] = MakeTarget(width, height);
+  textures_[0] = MakeTarget(device, width, height);
+  textures_[1] = MakeTarget(device, width, height);
   for (std::size_t i = 0; i < textures_.size(); ++i) {
     if (textures_[i]) surfaces_[i] = textures_[i]->GetSurfaceLevel(0);
   }
@@ -38,33 +36,33 @@ void TargetPair::CreatePair(std::uint32_t width, std::uint32_t height) {
   current_ = textures_[static_cast<std::size_t>(index_)];
 }
 
-void TargetPair::BeginPair() {
-  if (currentDevice == nullptr || !current_ || IsBegun()) return;
-  savedTarget_ = currentDevice->GetRenderTarget(0);
-  savedDepthStencil_ = currentDevice->GetDepthStencilSurface();
-  TargetCurrent();
-  currentDevice->SetDepthStencilSurface(nullptr);
+void TargetPair::BeginPair(gpu::Device* device) {
+  if (device == nullptr || !current_ || IsBegun()) return;
+  savedTarget_ = device->GetRenderTarget(0);
+  savedDepthStencil_ = device->GetDepthStencilSurface();
+  TargetCurrent(*device);
+  device->SetDepthStencilSurface(nullptr);
 }
 
-std::shared_ptr<gpu::Texture> TargetPair::SwapPair() {
+std::shared_ptr<gpu::Texture> TargetPair::SwapPair(gpu::Device* device) {
   if (!IsUsable()) return nullptr;
   std::shared_ptr<gpu::Texture> drawn = current_;
   index_ = (index_ + 1) % 2;
   current_ = textures_[static_cast<std::size_t>(index_)];
   // Outside Begin/End nothing would bring the saved target back, so only the
   // index moves then.
-  if (IsBegun() && currentDevice != nullptr) {
-    TargetCurrent();
-    currentDevice->Clear(gpu::ClearFlags::Target, kOpaqueBlack, 1.0f);
+  if (IsBegun() && device != nullptr) {
+    TargetCurrent(*device);
+    device->Clear(gpu::ClearFlags::Target, kOpaqueBlack, 1.0f);
   }
   return drawn;
 }
 
-void TargetPair::EndPair() {
+void TargetPair::EndPair(gpu::Device* device) {
   if (!IsBegun()) return;
-  if (currentDevice != nullptr) {
-    currentDevice->SetRenderTarget(0, savedTarget_);
-    currentDevice->SetDepthStencilSurface(savedDepthStencil_);
+  if (device != nullptr) {
+    device->SetRenderTarget(0, savedTarget_);
+    device->SetDepthStencilSurface(savedDepthStencil_);
   }
   savedTarget_.reset();
   savedDepthStencil_.reset();
@@ -76,6 +74,8 @@ void TargetPair::ReleasePair() {
   textures_ = {};
 }
 
-void TargetPair::TargetCurrent() { currentDevice->SetRenderTarget(0, surfaces_[static_cast<std::size_t>(index_)]); }
+void TargetPair::TargetCurrent(gpu::Device& device) {
+  device.SetRenderTarget(0, surfaces_[static_cast<std::size_t>(index_)]);
+}
 
 }  // namespace tl

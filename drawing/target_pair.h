@@ -3,21 +3,23 @@
 // so that a frame can be drawn offscreen in steps: each step reads the
 // picture drawn so far from one texture while drawing goes on in the other.
 //
-//   pair.CreatePair(1280, 720);           // after every device reset too
-//   pair.BeginPair();                      // drawing goes to the current texture
-//   auto below = pair.SwapPair();          // what was drawn; go on in the other one
-//   pair.EndPair();                        // back to the saved target
+//   pair.CreatePair(device, 1280, 720);    // after every device reset too
+//   pair.BeginPair(device);                // drawing goes to the current texture
+//   auto below = pair.SwapPair(device);    // what was drawn; go on in the other one
+//   pair.EndPair(device);                  // back to the saved target
 //   ... pair.CurrentTexture() holds the last step ...
 //   pair.ReleasePair();                    // before a device reset
 //
-// A pair whose textures cannot both be made stays empty, and then every
-// operation leaves the device's target alone: drawing simply stays where it
-// was. The textures belong to currentDevice.
+// A pair whose textures cannot both be made (or that has no device) stays
+// empty, and then every operation leaves the device's target alone: drawing
+// simply stays where it was. The textures belong to the device they were made
+// on, and every later call must name that device.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
+#include "platform/gpu/device.h"
 #include "platform/gpu/resources.h"
 
 namespace tl {
@@ -30,15 +32,15 @@ class TargetPair {
 
   // Stores the size and makes both textures (A8R8G8B8, one level, render
   // target) at width × height, replacing the previous ones.
-  void CreatePair(std::uint32_t width, std::uint32_t height);
+  void CreatePair(gpu::Device* device, std::uint32_t width, std::uint32_t height);
   // Keeps the device's render target and depth surface and draws into the
   // current texture, with no depth surface.
-  void BeginPair();
+  void BeginPair(gpu::Device* device);
   // Moves on to the other texture, clears it to opaque black and draws into
   // it; returns the texture that was the target until now.
-  std::shared_ptr<gpu::Texture> SwapPair();
+  std::shared_ptr<gpu::Texture> SwapPair(gpu::Device* device);
   // Restores the kept render target and depth surface.
-  void EndPair();
+  void EndPair(gpu::Device* device);
   void ReleasePair();
 
   // False while the textures are missing (before CreatePair, after
@@ -53,7 +55,7 @@ class TargetPair {
   std::uint32_t Height() const { return height_; }
 
  private:
-  void TargetCurrent();
+  void TargetCurrent(gpu::Device& device);
 
   std::array<std::shared_ptr<gpu::Texture>, 2> textures_;
   // Their level 0, kept so that switching targets allocates nothing per frame.

@@ -6,7 +6,6 @@
 
 #include "document/doc_res_gpu.h"
 #include "drawing/vertex_formats.h"
-#include "platform/gpu/current_device.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/picture_texture.h"
 #include "show/audio_file.h"
@@ -19,14 +18,11 @@ ScenePlayer::ScenePlayer(const PlayerSetup& setup) : setup_(&setup) {}
 
 ScenePlayer::~ScenePlayer() = default;
 
-void ScenePlayer::Select(gpu::Device& device) {
-  currentDevice = &device;
-  currentScreenView = &screenView_;
-  currentPictureMetrics = &pictureMetrics_;
-  if (project_.resources) currentResourceManager = project_.resources.get();
-}
+void ScenePlayer::Select(gpu::Device* device) { screen_.device = device; }
 
-HResult ScenePlayer::Step(gpu::Device& device, float time) {
+HResult ScenePlayer::Step(float time) {
+  if (screen_.device == nullptr) return kSuccess;
+  gpu::Device& device = *screen_.device;
   if (!loaded_ && !splashShown_) {
     DrawLoadingImage(device);
     return kSuccess;
@@ -91,11 +87,12 @@ HResult ScenePlayer::Load(gpu::Device& device) {
     return ErrMediaLoadFailed;
   }
   project_ = std::move(*loaded);
+  screen_.store = project_.resources.get();
   DS_SlideShow_Light& show = *project_.show;
   if (reverseOrder_) std::reverse(show.slides.begin(), show.slides.end());
-  show.Prepare();
+  show.Prepare(screen_);
   for (const auto& file : show.audioFiles) file->MakePlayable(ProcessTemporaryFolder());
-  show.SetPicturePosition(setup_->picturePosition());
+  show.SetPicturePosition(screen_, setup_->picturePosition());
   musicCursor = 0;
   if (setup_->onLoaded) setup_->onLoaded(show);
   return kSuccess;
@@ -103,18 +100,18 @@ HResult ScenePlayer::Load(gpu::Device& device) {
 
 void ScenePlayer::AdvanceAndRender(gpu::Device& device, float time) {
   if (!project_.show) return;
-  project_.show->Advance(time);
+  project_.show->Advance(screen_, time);
   if (!device.BeginScene()) return;  // the frame is skipped; the state stays
-  project_.show->Render();
+  project_.show->Render(screen_);
   device.EndScene();
 }
 
 void ScenePlayer::ReleaseDeviceResources() {
-  if (project_.show) project_.show->ReleaseResources();
+  if (project_.show) project_.show->ReleaseResources(screen_);
 }
 
 void ScenePlayer::RestoreDeviceResources() {
-  if (project_.show) project_.show->RestoreResources();
+  if (project_.show) project_.show->RestoreResources(screen_);
 }
 
 void ScenePlayer::Report(const std::string& message) const {

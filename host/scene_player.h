@@ -6,8 +6,11 @@
 // headless renderer drives one the same way.
 //
 //   ScenePlayer player(setup);
-//   every frame: player.Select(device); HResult result = player.Step(device, time);
+//   every frame: player.Select(device); HResult result = player.Step(time);
 //   the caller presents afterwards.
+//
+// The player owns its screen's context (device, view, picture record and its
+// project copy's resource store) and hands it to the show on every call.
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +19,7 @@
 #include <string>
 
 #include "document/doc_res_device.h"
-#include "drawing/picture_metrics.h"
-#include "drawing/screen_view.h"
+#include "drawing/screen_context.h"
 #include "host/result_codes.h"
 #include "show/load_project.h"
 
@@ -52,13 +54,14 @@ class ScenePlayer {
   ScenePlayer& operator=(const ScenePlayer&) = delete;
   ~ScenePlayer();
 
-  // Makes this player's screen the current one: currentDevice, the screen's
-  // own view and picture record, and (once loaded) its resource store.
-  void Select(gpu::Device& device);
+  // The screen is served with `device` from now on (the host selects it
+  // before every step: a reset may have brought another device, or none).
+  void Select(gpu::Device* device);
 
-  // One of three actions: draw the loading image, load, or advance to `time`
-  // (seconds since the loop started) and render. Fails only when loading fails.
-  HResult Step(gpu::Device& device, float time);
+  // One of three actions on the selected device: draw the loading image,
+  // load, or advance to `time` (seconds since the loop started) and render.
+  // Fails only when loading fails; without a selected device it does nothing.
+  HResult Step(float time);
 
   // Around a device reset: the show's default-pool resources.
   void ReleaseDeviceResources();
@@ -71,6 +74,7 @@ class ScenePlayer {
   bool SplashShown() const { return splashShown_; }
   DS_SlideShow_Light* Show() const { return project_.show.get(); }
   DS_DocResManager* ResourceManager() const { return project_.resources.get(); }
+  ScreenContext& Screen() { return screen_; }
   // The position in the show's audio-file list of the next file to play.
   std::size_t musicCursor = 0;
 
@@ -81,10 +85,10 @@ class ScenePlayer {
   void Report(const std::string& message) const;
 
   const PlayerSetup* setup_;
-  ScreenView screenView_;
-  PictureMetrics pictureMetrics_;
   std::unique_ptr<DocResDevice> resourceDevice_;
   LoadedProject project_;
+  // After the project: its store must outlive nothing that points into it.
+  ScreenContext screen_;
   std::shared_ptr<gpu::Texture> splashTexture_;
   bool loaded_ = false;
   bool splashShown_ = false;

@@ -69,7 +69,7 @@ void CVevazScreensaver::SelectScreenUnitHook(std::size_t index) {
   if (index >= kPlayerCount) return;
   // "Show images in reverse order": the second screen plays the slides last to first.
   if (index == 1) players_[index]->SetReverseOrder(reverseOrder_ != 0);
-  if (currentDevice_ != nullptr) players_[index]->Select(*currentDevice_);
+  players_[index]->Select(currentDevice_);
 }
 
 HResult CVevazScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, DisplayFormat format) {
@@ -98,7 +98,7 @@ HResult CVevazScreensaver::RestoreDeviceResources() {
 
 HResult CVevazScreensaver::RenderFrame() {
   if (currentDevice_ == nullptr || currentPlayer_ >= kPlayerCount) return kSuccess;
-  const HResult result = players_[currentPlayer_]->Step(*currentDevice_, time_);
+  const HResult result = players_[currentPlayer_]->Step(time_);
   if (Failed(result)) SetError(result);
   return result;
 }

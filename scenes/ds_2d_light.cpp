@@ -7,12 +7,9 @@
 #include "archive/factory.h"
 #include "archive/item.h"
 #include "document/doc_res_manager.h"
-#include "drawing/picture_metrics.h"
+#include "drawing/sprite_batch.h"
 #include "layers/base/ds_abobj.h"
-#include "layers/particles/particle_system_ctrl.h"
-#include "layers/particles/sprite_array_obj.h"
 #include "params/bindings.h"
-#include "platform/gpu/current_device.h"
 #include "platform/gpu/effect.h"
 
 namespace tl {
@@ -32,16 +29,16 @@ constexpr PictureSize kNoDevicePictureSize{1280, 720};
 
 // The stand-in for a picture that cannot be loaded: opaque black, the size of
 // the back buffer, so that the fit has a size and the scene shows black.
-PictureQuad::Picture BlackPicture() {
-  const PictureSize size = BackBufferSize().value_or(kNoDevicePictureSize);
+PictureQuad::Picture BlackPicture(gpu::Device* device) {
+  const PictureSize size = BackBufferSize(device).value_or(kNoDevicePictureSize);
   PictureQuad::Picture picture;
   picture.width = size.width;
   picture.height = size.height;
   picture.aspect = static_cast<float>(size.height) / static_cast<float>(size.width);
-  if (currentDevice != nullptr) {
+  if (device != nullptr) {
     const gpu::Argb texel = kOpaqueBlack;
-    picture.texture = currentDevice->CreateTextureFromPixels(1, 1, 1, gpu::Format::A8R8G8B8,
-                                                             std::as_bytes(std::span(&texel, 1)), sizeof texel);
+    picture.texture = device->CreateTextureFromPixels(1, 1, 1, gpu::Format::A8R8G8B8,
+                                                      std::as_bytes(std::span(&texel, 1)), sizeof texel);
   }
   return picture;
 }
@@ -86,26 +83,27 @@ void DS_2D_Light::Write(DS_IOF_Virtual& stream) const {
   camera.Write(stream);
 }
 
-void DS_2D_Light::PushTarget(TargetPair& target, std::int32_t position) {
-  sizeStack.push_back({targetWidth, targetHeight, currentScreenView->position});
+void DS_2D_Light::PushTarget(ScreenContext& screen, TargetPair& target, std::int32_t position) {
+  sizeStack.push_back({targetWidth, targetHeight, screen.view.position});
   targetWidth = target.Width();
   targetHeight = target.Height();
-  currentScreenView->Fit(targetWidth, targetHeight, LoadedPictureSize(), position, true);
+  screen.view.Fit(screen.device, targetWidth, targetHeight, LoadedPictureSize(), position, true);
 }
 
-void DS_2D_Light::PopTarget() {
+void DS_2D_Light::PopTarget(ScreenContext& screen) {
   // A pop without its push has nothing to return to; it changes nothing.
   if (sizeStack.empty()) return;
   const SavedLayout saved = sizeStack.back();
   sizeStack.pop_back();
   targetWidth = saved.width;
   targetHeight = saved.height;
-  currentScreenView->Fit(targetWidth, targetHeight, LoadedPictureSize(), saved.position, false);
+  screen.view.Fit(screen.device, targetWidth, targetHeight, LoadedPictureSize(), saved.position, false);
 }
 
-void DS_2D_Light::DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& geometry, gpu::Effect& effect) {
-  if (currentDevice == nullptr || !geometry.vertexBuffer || !geometry.indexBuffer) return;
-  gpu::Device& device = *currentDevice;
+void DS_2D_Light::DrawIndexedWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PT>& geometry,
+                                        gpu::Effect& effect) {
+  if (screen.device == nullptr || !geometry.vertexBuffer || !geometry.indexBuffer) return;
+  gpu::Device& device = *screen.device;
   device.SetIndices(geometry.indexBuffer);
   device.SetFVF(DX_V::PT::kFvf);
   device.SetStreamSource(geometry.vertexBuffer, 0, sizeof(DX_V::PT));
@@ -114,19 +112,20 @@ void DS_2D_Light::DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& geometry, gpu:
   });
 }
 
-void DS_2D_Light::DrawQuadWithEffect(DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) {
-  if (currentDevice == nullptr || !geometry.vertexBuffer) return;
-  gpu::Device& device = *currentDevice;
-  currentScreenView->SetWorld(geometry.worldMatrix);
+void DS_2D_Light::DrawQuadWithEffect(ScreenContext& screen, DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) {
+  if (screen.device == nullptr || !geometry.vertexBuffer) return;
+  gpu::Device& device = *screen.device;
+  screen.view.SetWorld(&device, geometry.worldMatrix);
   device.SetFVF(DX_V::PT::kFvf);
   device.SetStreamSource(geometry.vertexBuffer, 0, sizeof(DX_V::PT));
   ThroughPasses(effect, [&] { device.DrawPrimitive(geometry.primitiveType, 0, geometry.primitiveCount); });
 }
 
-void DS_2D_Light::DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) {
-  if (currentDevice == nullptr || !geometry.vertexBuffer || !geometry.indexBuffer) return;
-  gpu::Device& device = *currentDevice;
-  currentScreenView->SetWorld(geometry.worldMatrix);
+void DS_2D_Light::DrawSpritesWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PCT>& geometry,
+                                        gpu::Effect& effect) {
+  if (screen.device == nullptr || !geometry.vertexBuffer || !geometry.indexBuffer) return;
+  gpu::Device& device = *screen.device;
+  screen.view.SetWorld(&device, geometry.worldMatrix);
   device.SetIndices(geometry.indexBuffer);
   device.SetFVF(DX_V::PCT::kFvf);
   device.SetStreamSource(geometry.vertexBuffer, 0, sizeof(DX_V::PCT));
@@ -135,34 +134,32 @@ void DS_2D_Light::DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu
   });
 }
 
-void DS_2D_Light::DrawSpriteArray(DS_SpriteArrayObj& sprites) {
+void DS_2D_Light::DrawSpriteArray(ScreenContext& screen, const SpriteBatch& sprites) {
   // A layer whose picture is missing draws nothing rather than plain squares.
-  const std::shared_ptr<gpu::Texture> frame = sprites.CurrentFrameTexture();
-  if (currentDevice == nullptr || !sprites.vertexBuffer || !sprites.indexBuffer || !frame) return;
-  gpu::Device& device = *currentDevice;
-  currentScreenView->ApplyTransforms();
-  currentScreenView->SetWorld(sprites.worldMatrix);
+  if (screen.device == nullptr || !sprites.vertices || !sprites.indices || !sprites.texture) return;
+  gpu::Device& device = *screen.device;
+  screen.view.ApplyTransforms(&device);
+  screen.view.SetWorld(&device, sprites.world);
   device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
   device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::Modulate);
   device.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::Modulate);
   device.SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::TextureArg::Texture);
   device.SetTextureStageState(0, gpu::StageState::ColorArg2, gpu::TextureArg::Diffuse);
-  const std::int32_t blendMode = sprites.Props().blendMode.Value();
-  const bool overlay = sprites.overlayTexture != nullptr;
+  const bool overlay = sprites.overlay != nullptr;
   device.SetRenderState(gpu::RenderState::DestBlend,
-                        !overlay && blendMode != 0 ? gpu::Blend::One : gpu::Blend::InvSrcAlpha);
-  device.SetTexture(0, frame);
+                        !overlay && sprites.blendMode != 0 ? gpu::Blend::One : gpu::Blend::InvSrcAlpha);
+  device.SetTexture(0, sprites.texture);
   device.SetFVF(DX_V::PCT::kFvf);
-  device.SetStreamSource(sprites.vertexBuffer, 0, sizeof(DX_V::PCT));
-  device.SetIndices(sprites.indexBuffer);
-  sprites.DrawSprites(device);
+  device.SetStreamSource(sprites.vertices, 0, sizeof(DX_V::PCT));
+  device.SetIndices(sprites.indices);
+  DrawSpriteRuns(device, sprites.spriteCount);
   if (overlay) {
     // The overlay's own colour, still faded by the sprites' alpha.
     device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::SelectArg1);
-    device.SetTexture(0, sprites.overlayTexture);
-    if (blendMode == 1) device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::One);
-    sprites.DrawSprites(device);
+    device.SetTexture(0, sprites.overlay);
+    if (sprites.blendMode == 1) device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::One);
+    DrawSpriteRuns(device, sprites.spriteCount);
   }
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
   device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
@@ -177,15 +174,16 @@ std::uint32_t DS_2D_Light::PictureWidth() const { return pictureQuad.picture.wid
 
 std::uint32_t DS_2D_Light::PictureHeight() const { return pictureQuad.picture.height; }
 
-void DS_2D_Light::CreateDeviceResources() {
-  pictureQuad.CreateBuffer();
-  LoadPicture();
-  currentScreenView->CreateBars(BackBufferSize().value_or(kNoDevicePictureSize));
+void DS_2D_Light::CreateDeviceResources(ScreenContext& screen) {
+  preparedFor = &screen;
+  pictureQuad.CreateBuffer(screen.device);
+  LoadPicture(screen);
+  screen.view.CreateBars(BackBufferSize(screen.device).value_or(kNoDevicePictureSize));
 }
 
-void DS_2D_Light::RestoreDeviceResources() {
-  if (currentDevice != nullptr) {
-    gpu::Device& device = *currentDevice;
+void DS_2D_Light::RestoreDeviceResources(ScreenContext& screen) {
+  if (screen.device != nullptr) {
+    gpu::Device& device = *screen.device;
     device.SetRenderState(gpu::RenderState::ZEnable, false);
     device.SetRenderState(gpu::RenderState::ZWriteEnable, false);
     device.SetRenderState(gpu::RenderState::Lighting, false);
@@ -203,22 +201,22 @@ void DS_2D_Light::RestoreDeviceResources() {
     device.SetRenderState(gpu::RenderState::SrcBlend, gpu::Blend::SrcAlpha);
     device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
   }
-  if (currentResourceManager != nullptr) currentResourceManager->DeviceReset();
-  const PictureSize backBuffer = BackBufferSize().value_or(PictureSize{});
-  targets.CreatePair(backBuffer.width, backBuffer.height);
+  if (screen.store != nullptr) screen.store->DeviceReset();
+  const PictureSize backBuffer = BackBufferSize(screen.device).value_or(PictureSize{});
+  targets.CreatePair(screen.device, backBuffer.width, backBuffer.height);
 }
 
-void DS_2D_Light::ReleaseDeviceResources() {
+void DS_2D_Light::ReleaseDeviceResources(ScreenContext& screen) {
   targets.ReleasePair();
   sceneSoFar.reset();
-  if (currentResourceManager != nullptr) currentResourceManager->DeviceLost();
+  if (screen.store != nullptr) screen.store->DeviceLost();
 }
 
-void DS_2D_Light::FinishFrame() { currentScreenView->DrawBars(); }
+void DS_2D_Light::FinishFrame(ScreenContext& screen) { screen.view.DrawBars(screen.device); }
 
-void DS_2D_Light::RenderBackground(bool clearOnly) {
-  if (currentDevice == nullptr) return;
-  gpu::Device& device = *currentDevice;
+void DS_2D_Light::RenderBackground(ScreenContext& screen, bool clearOnly) {
+  if (screen.device == nullptr) return;
+  gpu::Device& device = *screen.device;
   if (clearOnly) {
     device.Clear(gpu::ClearFlags::Target, kClearOnlyColor, 1.0f);
     return;
@@ -228,53 +226,46 @@ void DS_2D_Light::RenderBackground(bool clearOnly) {
     device.Clear(gpu::ClearFlags::Target, kOpaqueBlack, 1.0f);
     return;
   }
-  currentScreenView->ApplyTransforms();
-  currentScreenView->SetWorld(pictureQuad.worldMatrix);
+  screen.view.ApplyTransforms(&device);
+  screen.view.SetWorld(&device, pictureQuad.worldMatrix);
   device.SetTexture(0, pictureQuad.drawTexture);
   device.SetFVF(DX_V::PT::kFvf);
   device.SetStreamSource(pictureQuad.vertexBuffer, 0, sizeof(DX_V::PT));
   device.DrawPrimitive(pictureQuad.primitiveType, 0, pictureQuad.primitiveCount);
 }
 
-void DS_2D_Light::Advance(float time) {
+void DS_2D_Light::Advance(ScreenContext& screen, float time) {
   const CameraPose pose = camera.Advance(time);
-  currentScreenView->SetCamera(pose.zoom, pose.panX, pose.panY);
+  screen.view.SetCamera(pose.zoom, pose.panX, pose.panY);
 }
 
-void DS_2D_Light::Resize(std::uint32_t width, std::uint32_t height) {
+void DS_2D_Light::Resize(ScreenContext& screen, std::uint32_t width, std::uint32_t height) {
   // 1.
   targetWidth = width;
   targetHeight = height;
   // 2.
   const PictureSize picture = LoadedPictureSize();
-  currentScreenView->Fit(width, height, picture, currentScreenView->position, false);
+  screen.view.Fit(screen.device, width, height, picture, screen.view.position, false);
   // 3. and 4.
-  const PictureSize backBuffer = BackBufferSize().value_or(PictureSize{width, height});
-  PictureMetrics& metrics = *currentPictureMetrics;
+  const PictureSize backBuffer = BackBufferSize(screen.device).value_or(PictureSize{width, height});
+  PictureMetrics& metrics = screen.metrics;
   metrics.scaleX = static_cast<float>(backBuffer.width) / static_cast<float>(width == 0 ? 1 : width);
   metrics.scaleY = static_cast<float>(backBuffer.height) / static_cast<float>(height == 0 ? 1 : height);
-  metrics.fittedQuad = FittedQuad(width, height, picture);
+  metrics.fittedQuad = FittedQuad(screen.device, width, height, picture);
   metrics.pictureWidth = picture.width;
   metrics.pictureHeight = picture.height;
 }
 
-void DS_2D_Light::SetPicturePosition(std::int32_t position) {
+void DS_2D_Light::SetPicturePosition(ScreenContext& screen, std::int32_t position) {
   picturePosition = position;
-  currentScreenView->Fit(targetWidth, targetHeight, LoadedPictureSize(), position, false);
+  screen.view.Fit(screen.device, targetWidth, targetHeight, LoadedPictureSize(), position, false);
   // This scene's own layout, not a special scene's.
-  DS_2D_Light::Resize(targetWidth, targetHeight);
+  DS_2D_Light::Resize(screen, targetWidth, targetHeight);
 }
 
-std::int32_t DS_2D_Light::Query24() const { return 0; }
-std::int32_t DS_2D_Light::Query25() const { return 0; }
-bool DS_2D_Light::Query26() const { return false; }
-bool DS_2D_Light::Query27() const { return true; }
-
-bool DS_2D_Light::IsCameraArmed() const { return camera.IsArmed(); }
-
-void DS_2D_Light::DrawFadeQuad(DS_SimpleMesh<DX_V::TLC>& geometry) {
-  if (currentDevice == nullptr || !geometry.vertexBuffer) return;
-  gpu::Device& device = *currentDevice;
+void DS_2D_Light::DrawFadeQuad(ScreenContext& screen, DS_SimpleMesh<DX_V::TLC>& geometry) {
+  if (screen.device == nullptr || !geometry.vertexBuffer) return;
+  gpu::Device& device = *screen.device;
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
   device.SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::TextureArg::Diffuse);
   device.SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::TextureArg::Diffuse);
@@ -286,9 +277,10 @@ void DS_2D_Light::DrawFadeQuad(DS_SimpleMesh<DX_V::TLC>& geometry) {
   device.SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::TextureArg::Texture);
 }
 
-void DS_2D_Light::DrawOverlay(DS_SimpleMesh<DX_V::TLCT>& geometry, const std::shared_ptr<gpu::Texture>& texture) {
-  if (currentDevice == nullptr || !geometry.vertexBuffer) return;
-  gpu::Device& device = *currentDevice;
+void DS_2D_Light::DrawOverlay(ScreenContext& screen, DS_SimpleMesh<DX_V::TLCT>& geometry,
+                              const std::shared_ptr<gpu::Texture>& texture) {
+  if (screen.device == nullptr || !geometry.vertexBuffer) return;
+  gpu::Device& device = *screen.device;
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
   device.SetRenderState(gpu::RenderState::SrcBlend, gpu::Blend::SrcAlpha);
   device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
@@ -301,20 +293,20 @@ void DS_2D_Light::DrawOverlay(DS_SimpleMesh<DX_V::TLCT>& geometry, const std::sh
   device.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::SelectArg1);
 }
 
-void DS_2D_Light::BeginOffscreen() {
-  picturePosition = currentScreenView->position;
+void DS_2D_Light::BeginOffscreen(ScreenContext& screen) {
+  picturePosition = screen.view.position;
   // Without targets drawing stays on the back buffer, laid out as it is.
-  targets.BeginPair();
+  targets.BeginPair(screen.device);
   if (!targets.IsBegun()) return;
-  currentScreenView->Fit(targetWidth, targetHeight, LoadedPictureSize(), kPositionOffscreen, false);
+  screen.view.Fit(screen.device, targetWidth, targetHeight, LoadedPictureSize(), kPositionOffscreen, false);
 }
 
-TargetPair& DS_2D_Light::EndOffscreen(bool clear) {
+TargetPair& DS_2D_Light::EndOffscreen(ScreenContext& screen, bool clear) {
   if (!targets.IsBegun()) return targets;
-  currentScreenView->Fit(targetWidth, targetHeight, LoadedPictureSize(), picturePosition, false);
-  targets.EndPair();
-  if (clear && currentDevice != nullptr) {
-    currentDevice->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, kOpaqueBlack, 1.0f);
+  screen.view.Fit(screen.device, targetWidth, targetHeight, LoadedPictureSize(), picturePosition, false);
+  targets.EndPair(screen.device);
+  if (clear && screen.device != nullptr) {
+    screen.device->Clear(gpu::ClearFlags::Target | gpu::ClearFlags::ZBuffer, kOpaqueBlack, 1.0f);
   }
   return targets;
 }
@@ -322,13 +314,14 @@ TargetPair& DS_2D_Light::EndOffscreen(bool clear) {
 bool DS_2D_Light::NeedsSceneTexture() const { return false; }
 
 void DS_2D_Light::OnPictureChanged() {
-  LoadPicture();
-  Resize(targetWidth, targetHeight);
+  if (preparedFor == nullptr) return;
+  LoadPicture(*preparedFor);
+  Resize(*preparedFor, targetWidth, targetHeight);
 }
 
 bool DS_2D_Light::ArmCamera() { return camera.ArmCamera(); }
 
-void DS_2D_Light::RenderSlide(std::span<const std::shared_ptr<DS_ABObj>> visualObjects) {
+void DS_2D_Light::RenderSlide(ScreenContext& screen, std::span<const std::shared_ptr<DS_ABObj>> visualObjects) {
   // 1.
   int count = 0;
   for (auto object = visualObjects.rbegin(); object != visualObjects.rend(); ++object) {
@@ -336,14 +329,15 @@ void DS_2D_Light::RenderSlide(std::span<const std::shared_ptr<DS_ABObj>> visualO
   }
   if (NeedsSceneTexture()) ++count;
   // 2.
-  if (count > 0) BeginOffscreen();
+  if (count > 0) BeginOffscreen(screen);
   // 3.
-  RenderBackground(false);
+  RenderBackground(screen, false);
   // 4.
-  LayerPass(visualObjects, count);
+  LayerPass(screen, visualObjects, count);
 }
 
-void DS_2D_Light::LayerPass(std::span<const std::shared_ptr<DS_ABObj>> visualObjects, int count) {
+void DS_2D_Light::LayerPass(ScreenContext& screen, std::span<const std::shared_ptr<DS_ABObj>> visualObjects,
+                            int count) {
   const std::shared_ptr<gpu::Texture>& picture = pictureQuad.picture.texture;
   // 1.
   sceneSoFar = picture;
@@ -356,23 +350,23 @@ void DS_2D_Light::LayerPass(std::span<const std::shared_ptr<DS_ABObj>> visualObj
       // hand over; otherwise the object reads the plain picture.
       const bool offscreen = targets.IsBegun();
       if (count <= 1) {
-        const TargetPair& pair = EndOffscreen(false);
+        const TargetPair& pair = EndOffscreen(screen, false);
         if (offscreen && pair.CurrentTexture()) sceneSoFar = pair.CurrentTexture();
       } else if (offscreen) {
-        std::shared_ptr<gpu::Texture> drawn = targets.SwapPair();
+        std::shared_ptr<gpu::Texture> drawn = targets.SwapPair(screen.device);
         if (drawn) sceneSoFar = std::move(drawn);
       }
       --count;
     }
-    object->Render(*this);
+    object->Render(screen, *this);
     sceneSoFar = picture;
   }
 }
 
-void DS_2D_Light::LoadPicture() {
+void DS_2D_Light::LoadPicture(ScreenContext& screen) {
   PictureQuad::Picture loaded;
-  if (currentResourceManager != nullptr) {
-    const TextureSet& set = currentResourceManager->GetTextureSet(pictureLink.Value());
+  if (screen.store != nullptr) {
+    const TextureSet& set = screen.store->GetTextureSet(pictureLink.Value());
     if (!set.textures.empty()) {
       const TextureRef& first = set.textures.front();
       if (first.texture && first.width > 0 && first.height > 0) {
@@ -382,7 +376,7 @@ void DS_2D_Light::LoadPicture() {
     }
   }
   if (!loaded.texture) {
-    loaded = BlackPicture();
+    loaded = BlackPicture(screen.device);
     std::fprintf(
         stderr, "DS_2D_Light: the picture \"%s\" (%lld) could not be loaded; the scene shows black at %u x %u\n",
         ToUtf8(pictureLink.Path()).c_str(), static_cast<long long>(pictureLink.Stamp()), loaded.width, loaded.height);

@@ -5,17 +5,20 @@
 // frame: camera time, the background, the offscreen targets that let an
 // object read the picture drawn below it, and the letterbox bars.
 //
-// How a slide and the slide show use it:
-//   scene.SetPicturePosition(userPosition);          // once, after loading
-//   scene.CreateDeviceResources(); scene.Resize(1, 1);  // preparing the slide
-//   scene.Resize(backWidth, backHeight); scene.ArmCamera();
-//   scene.RestoreDeviceResources();                   // the slide becomes current
-//   every frame: scene.Advance(t); ...objects advance...
-//                scene.RenderSlide(visualObjects); scene.FinishFrame(); scene.DrawFadeQuad(fade);
-//   before a device reset: scene.ReleaseDeviceResources();
+// A scene is prepared for one screen and is always handed that screen's
+// context (its device, view, picture record and resource store). How a slide
+// and the slide show use it:
+//   scene.CreateDeviceResources(screen); scene.Resize(screen, 1, 1);  // preparing the slide
+//   scene.SetPicturePosition(screen, userPosition);                    // once, after loading
+//   scene.Resize(screen, backWidth, backHeight); scene.ArmCamera();
+//   scene.RestoreDeviceResources(screen);                              // the slide becomes current
+//   every frame: scene.Advance(screen, t); ...objects advance...
+//                scene.RenderSlide(screen, visualObjects); scene.FinishFrame(screen);
+//                scene.DrawFadeQuad(screen, fade);
+//   before a device reset: scene.ReleaseDeviceResources(screen);
 //
 // The special scene kinds derive from it and override some of the virtual
-// operations below, which keep their slot order.
+// operations below.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +29,7 @@
 #include "document/file_link.h"
 #include "drawing/ds_abrender.h"
 #include "drawing/picture_quad.h"
+#include "drawing/screen_context.h"
 #include "drawing/screen_view.h"
 #include "drawing/simple_mesh.h"
 #include "drawing/target_pair.h"
@@ -54,62 +58,60 @@ class DS_2D_Light : public DS_ABRender {
   void Write(DS_IOF_Virtual& stream) const override;
 
   // ---- The render service of the layers ----
-  void PushTarget(TargetPair& target, std::int32_t position) override;
+  void PushTarget(ScreenContext& screen, TargetPair& target, std::int32_t position) override;
   // Does nothing without a matching PushTarget.
-  void PopTarget() override;
-  void DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& geometry, gpu::Effect& effect) override;
-  void DrawQuadWithEffect(DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) override;
-  void DrawSpritesWithEffect(DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) override;
-  void DrawSpriteArray(DS_SpriteArrayObj& sprites) override;
+  void PopTarget(ScreenContext& screen) override;
+  void DrawIndexedWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PT>& geometry, gpu::Effect& effect) override;
+  void DrawQuadWithEffect(ScreenContext& screen, DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) override;
+  void DrawSpritesWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) override;
+  void DrawSpriteArray(ScreenContext& screen, const SpriteBatch& sprites) override;
   const std::shared_ptr<gpu::Texture>& SceneSoFar() const override;
   PictureQuad& BackgroundQuad() override;
   std::uint32_t PictureWidth() const override;
   std::uint32_t PictureHeight() const override;
 
   // ---- The slide, the slide show and the scene player ----
-  // The picture quad and the picture (through currentResourceManager), and
-  // the letterbox bars.
-  virtual void CreateDeviceResources();
+  // The picture quad and the picture (through the screen's resource store),
+  // and the letterbox bars. The scene keeps to this screen from now on.
+  virtual void CreateDeviceResources(ScreenContext& screen);
   // The standing render states, the resource store's device objects, and the
   // offscreen targets at the back buffer's size.
-  virtual void RestoreDeviceResources();
-  virtual void ReleaseDeviceResources();
+  virtual void RestoreDeviceResources(ScreenContext& screen);
+  virtual void ReleaseDeviceResources(ScreenContext& screen);
   // The letterbox bars (in the Fit position).
-  virtual void FinishFrame();
+  virtual void FinishFrame(ScreenContext& screen);
   // The picture quad; with clearOnly the target is cleared to 0x00FFFFFF instead.
-  virtual void RenderBackground(bool clearOnly);
+  virtual void RenderBackground(ScreenContext& screen, bool clearOnly);
   // The camera at show time `time` (seconds).
-  virtual void Advance(float time);
-  // Lays the scene out for an output of width × height; publishes PictureMetrics.
-  virtual void Resize(std::uint32_t width, std::uint32_t height);
-  virtual void SetPicturePosition(std::int32_t position);
-  // Unused by playback; they answer 0, 0, false and true.
-  virtual std::int32_t Query24() const;
-  virtual std::int32_t Query25() const;
-  virtual bool Query26() const;
-  virtual bool Query27() const;
-  virtual bool IsCameraArmed() const;
+  virtual void Advance(ScreenContext& screen, float time);
+  // Lays the scene out for an output of width × height; publishes the
+  // screen's PictureMetrics.
+  virtual void Resize(ScreenContext& screen, std::uint32_t width, std::uint32_t height);
+  virtual void SetPicturePosition(ScreenContext& screen, std::int32_t position);
   // Pre-transformed coloured geometry, alpha-blended (the cross-fade quad).
-  virtual void DrawFadeQuad(DS_SimpleMesh<DX_V::TLC>& geometry);
+  virtual void DrawFadeQuad(ScreenContext& screen, DS_SimpleMesh<DX_V::TLC>& geometry);
   // A pre-transformed textured quad, alpha-blended.
-  virtual void DrawOverlay(DS_SimpleMesh<DX_V::TLCT>& geometry, const std::shared_ptr<gpu::Texture>& texture);
+  virtual void DrawOverlay(ScreenContext& screen, DS_SimpleMesh<DX_V::TLCT>& geometry,
+                           const std::shared_ptr<gpu::Texture>& texture);
   // Drawing goes into the offscreen targets, laid out in the offscreen position.
-  virtual void BeginOffscreen();
+  virtual void BeginOffscreen(ScreenContext& screen);
   // Back to the back buffer and the picture position; the pair's current
   // texture holds what was drawn offscreen. With `clear`, target and depth
   // are cleared to opaque black.
-  virtual TargetPair& EndOffscreen(bool clear);
+  virtual TargetPair& EndOffscreen(ScreenContext& screen, bool clear);
   // True for scenes that finish the frame from the offscreen picture.
   virtual bool NeedsSceneTexture() const;
-  // The picture link changed: reload the picture and lay out again.
+  // The picture link changed: once the scene is prepared, reload the picture
+  // on its screen and lay out again (before that, preparing loads it).
   virtual void OnPictureChanged();
 
   // Arms the camera (restarting its drift); returns whether it was armed.
   bool ArmCamera();
+  bool IsCameraArmed() const { return camera.IsArmed(); }
 
   // Draws the background and the visual objects, the last in the list first:
   // the slide's part of a frame, before FinishFrame and DrawFadeQuad.
-  void RenderSlide(std::span<const std::shared_ptr<DS_ABObj>> visualObjects);
+  void RenderSlide(ScreenContext& screen, std::span<const std::shared_ptr<DS_ABObj>> visualObjects);
 
   DS_ImageFileLink& PictureLink() { return pictureLink; }
   const DS_ImageFileLink& PictureLink() const { return pictureLink; }
@@ -123,10 +125,10 @@ class DS_2D_Light : public DS_ABRender {
  protected:
   PictureSize LoadedPictureSize() const { return {pictureQuad.picture.width, pictureQuad.picture.height}; }
   // Loads the picture into the picture quad (texture, size, corners).
-  void LoadPicture();
+  void LoadPicture(ScreenContext& screen);
   // The objects from the last to the first; `count` is the number of
   // background readers (plus one when the scene needs the texture itself).
-  void LayerPass(std::span<const std::shared_ptr<DS_ABObj>> visualObjects, int count);
+  void LayerPass(ScreenContext& screen, std::span<const std::shared_ptr<DS_ABObj>> visualObjects, int count);
 
   DS_ImageFileLink pictureLink;
   DSM_Camera camera;
@@ -146,6 +148,9 @@ class DS_2D_Light : public DS_ABRender {
     std::int32_t position = kPositionFit;
   };
   std::vector<SavedLayout> sizeStack;
+  // The screen the scene was prepared for; null before. Only the picture
+  // link's change, which comes without a screen, needs it.
+  ScreenContext* preparedFor = nullptr;
 };
 
 }  // namespace tl

@@ -6,7 +6,7 @@
 //
 //   camera.ArmCamera();                          // when the slide becomes current
 //   CameraPose pose = camera.Advance(showTime);  // every frame
-//   currentScreenView->SetCamera(pose.zoom, pose.panX, pose.panY);
+//   screen.view.SetCamera(pose.zoom, pose.panX, pose.panY);
 
 #include <cstdint>
 

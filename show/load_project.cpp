@@ -49,7 +49,6 @@ Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResD
   if (const auto fault = reader.Fault()) {
     return Error{"the resource store cannot be read: " + Describe(*fault)};
   }
-  if (project.resources) currentResourceManager = project.resources.get();
   return project;
 }
 

@@ -5,7 +5,7 @@
 //
 //   auto loaded = LoadProject(bytes, resourceDevice, ModuleSource::Default());
 //   if (!loaded) { report(loaded.error()); return ErrMediaLoadFailed; }
-//   // currentResourceManager is now loaded->resources.get()
+//   screen.store = loaded->resources.get();   // the screen that plays this copy
 //
 // A project is refused, with a reason that names the offset, when its data
 // ends before the last item, when it names a class that this program does not
@@ -39,7 +39,8 @@ struct LoadedProject {
   ~LoadedProject();
 };
 
-// Reads the archive `bytes`. On success the store becomes currentResourceManager.
+// Reads the archive `bytes` (every class it names must be registered:
+// show/project_classes.h). The store is the caller's to hand to its screen.
 Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
                                     DS_DocResManager::Diagnostic diagnostic = {});
 

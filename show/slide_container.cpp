@@ -69,20 +69,20 @@ void DS_SlideContainer::Write(DS_IOF_Virtual& stream) const {
   WriteLayerList(stream, soundLayers, soundObjects);
 }
 
-void DS_SlideContainer::ReleaseResources() {
-  if (scene) scene->ReleaseDeviceResources();
+void DS_SlideContainer::ReleaseResources(ScreenContext& screen) {
+  if (scene) scene->ReleaseDeviceResources(screen);
 }
 
-void DS_SlideContainer::Prepare() {
+void DS_SlideContainer::Prepare(ScreenContext& screen) {
   if (scene) {
-    scene->CreateDeviceResources();
-    scene->Resize(1, 1);
+    scene->CreateDeviceResources(screen);
+    scene->Resize(screen, 1, 1);
   }
   for (const auto& layer : visualLayers) {
-    if (std::unique_ptr<DS_ABObj> object = layer->CreateObject()) visualObjects.push_back(std::move(object));
+    if (std::unique_ptr<DS_ABObj> object = layer->CreateObject(screen)) visualObjects.push_back(std::move(object));
   }
   for (const auto& layer : soundLayers) {
-    if (std::unique_ptr<DS_ABObj> object = layer->CreateObject()) soundObjects.push_back(std::move(object));
+    if (std::unique_ptr<DS_ABObj> object = layer->CreateObject(screen)) soundObjects.push_back(std::move(object));
   }
   visualLayers.clear();
   soundLayers.clear();

@@ -17,6 +17,7 @@ namespace tl {
 class DS_2D_Light;
 class DS_ABObj;
 class DS_ABObj_Constructor;
+struct ScreenContext;
 
 class DS_SlideContainer final : public DS_IOF_Item {
  public:
@@ -30,11 +31,11 @@ class DS_SlideContainer final : public DS_IOF_Item {
   void ReadItem(DS_IOF_Virtual& stream, std::uint32_t version);
   // Writes version 2; once prepared, the layers written are the objects' copies.
   void Write(DS_IOF_Virtual& stream) const override;
-  void ReleaseResources();
+  void ReleaseResources(ScreenContext& screen);
 
-  // Prepares the scene, creates the run-time objects of both layer lists in
-  // order and destroys the layers.
-  void Prepare();
+  // Prepares the scene for `screen`, creates the run-time objects of both
+  // layer lists in order and destroys the layers.
+  void Prepare(ScreenContext& screen);
 
   MediaParamT<std::uint32_t> fadeInSeconds;
   MediaParamT<std::uint32_t> fadeOutSeconds;

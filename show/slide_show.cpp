@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/factory.h"
+#include "drawing/screen_context.h"
 #include "drawing/screen_view.h"
 #include "layers/base/ds_abobj.h"
 #include "layers/base/ds_abobj_constructor.h"
@@ -45,13 +46,13 @@ void DS_SlideShow_Light::Write(DS_IOF_Virtual& stream) const {
   for (const auto& file : audioFiles) file->Write(stream);
 }
 
-void DS_SlideShow_Light::Prepare() {
-  for (const auto& slide : slides) slide->Prepare();
+void DS_SlideShow_Light::Prepare(ScreenContext& screen) {
+  for (const auto& slide : slides) slide->Prepare(screen);
 }
 
-void DS_SlideShow_Light::SetPicturePosition(std::int32_t position) {
+void DS_SlideShow_Light::SetPicturePosition(ScreenContext& screen, std::int32_t position) {
   for (const auto& slide : slides) {
-    if (slide->scene) slide->scene->SetPicturePosition(position);
+    if (slide->scene) slide->scene->SetPicturePosition(screen, position);
   }
 }
 
@@ -60,13 +61,13 @@ std::size_t DS_SlideShow_Light::CurrentSlideIndex() const {
   return static_cast<std::size_t>(found - slides.begin());
 }
 
-void DS_SlideShow_Light::Advance(float time) {
+void DS_SlideShow_Light::Advance(ScreenContext& screen, float time) {
   if (slides.empty()) return;  // nothing to play; loading refuses such a show
   if (!currentSlide) {
     currentSlide = slides.front();
     slideStart = time - static_cast<float>(currentSlide->fadeInSeconds.Value());
-    Activate();
-    CreateFadeQuad();
+    Activate(screen);
+    CreateFadeQuad(screen);
   } else if (slides.size() >= 2) {
     auto a = static_cast<float>(currentSlide->fadeInSeconds.Value());
     auto b = static_cast<float>(currentSlide->fadeOutSeconds.Value());
@@ -76,7 +77,7 @@ void DS_SlideShow_Light::Advance(float time) {
       currentSlide = slides[std::min<std::size_t>(nextSlide, slides.size() - 1)];
       slideStart = time;
       nextSlide = nextSlide + 1 < slides.size() ? nextSlide + 1 : 0;
-      Activate();
+      Activate(screen);
       a = static_cast<float>(currentSlide->fadeInSeconds.Value());
       b = static_cast<float>(currentSlide->fadeOutSeconds.Value());
       s = static_cast<float>(currentSlide->showSeconds.Value());
@@ -91,30 +92,32 @@ void DS_SlideShow_Light::Advance(float time) {
     SetFadeAlpha(f);
   }
   DS_SlideContainer& slide = *currentSlide;
-  if (slide.scene) slide.scene->Advance(time);
-  for (const auto& object : slide.visualObjects) object->Advance(time);
-  for (const auto& object : slide.soundObjects) object->Advance(time);
+  if (slide.scene) slide.scene->Advance(screen, time);
+  for (const auto& object : slide.visualObjects) object->Advance(screen, time);
+  for (const auto& object : slide.soundObjects) object->Advance(screen, time);
 }
 
-void DS_SlideShow_Light::Activate() {
+void DS_SlideShow_Light::Activate(ScreenContext& screen) {
   DS_SlideContainer& slide = *currentSlide;
   if (slide.scene) {
-    if (const auto back = BackBufferSize(); back && back->width != 0) slide.scene->Resize(back->width, back->height);
+    if (const auto back = BackBufferSize(screen.device); back && back->width != 0) {
+      slide.scene->Resize(screen, back->width, back->height);
+    }
   }
   if (slide.scene) slide.scene->ArmCamera();
   for (const auto& object : slide.visualObjects) object->Layer().OnActivate();
-  if (slide.scene) slide.scene->RestoreDeviceResources();
+  if (slide.scene) slide.scene->RestoreDeviceResources(screen);
   for (const auto& object : slide.soundObjects) object->SetActive(true);
 }
 
-void DS_SlideShow_Light::CreateFadeQuad() {
+void DS_SlideShow_Light::CreateFadeQuad(ScreenContext& screen) {
   fadeQuad = std::make_unique<DS_SimpleMesh<DX_V::TLC>>();
-  const PictureSize back = BackBufferSize().value_or(PictureSize{});
+  const PictureSize back = BackBufferSize(screen.device).value_or(PictureSize{});
   const auto width = static_cast<float>(back.width);
   const auto height = static_cast<float>(back.height);
   fadeQuad->primitiveType = gpu::PrimitiveType::TriangleStrip;
   fadeQuad->primitiveCount = 2;
-  if (!fadeQuad->CreateVertexBuffer(4, gpu::Usage::Dynamic)) return;
+  if (!fadeQuad->CreateVertexBuffer(screen.device, 4, gpu::Usage::Dynamic)) return;
   const std::span<DX_V::TLC> vertices = fadeQuad->LockVertices();
   if (vertices.empty()) return;
   // Bottom-left, top-left, bottom-right, top-right: a strip of two triangles.
@@ -137,20 +140,20 @@ void DS_SlideShow_Light::SetFadeAlpha(float f) {
   fadeQuad->UnlockVertices();
 }
 
-void DS_SlideShow_Light::Render() {
+void DS_SlideShow_Light::Render(ScreenContext& screen) {
   if (!currentSlide || !currentSlide->scene) return;
   DS_SlideContainer& slide = *currentSlide;
-  slide.scene->RenderSlide(slide.visualObjects);
-  slide.scene->FinishFrame();
-  if (fadeQuad) slide.scene->DrawFadeQuad(*fadeQuad);
+  slide.scene->RenderSlide(screen, slide.visualObjects);
+  slide.scene->FinishFrame(screen);
+  if (fadeQuad) slide.scene->DrawFadeQuad(screen, *fadeQuad);
 }
 
-void DS_SlideShow_Light::ReleaseResources() {
-  for (const auto& slide : slides) slide->ReleaseResources();
+void DS_SlideShow_Light::ReleaseResources(ScreenContext& screen) {
+  for (const auto& slide : slides) slide->ReleaseResources(screen);
 }
 
-void DS_SlideShow_Light::RestoreResources() {
-  if (currentSlide && currentSlide->scene) currentSlide->scene->RestoreDeviceResources();
+void DS_SlideShow_Light::RestoreResources(ScreenContext& screen) {
+  if (currentSlide && currentSlide->scene) currentSlide->scene->RestoreDeviceResources(screen);
 }
 
 }  // namespace tl

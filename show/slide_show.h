@@ -4,10 +4,12 @@
 // and how dark the fade between slides is, advances that slide and draws it
 // with the fade quad over it.
 //
-//   show.Prepare();                       // once, after loading
-//   show.SetPicturePosition(position);
-//   each frame: show.Advance(t); (inside the device's scene) show.Render();
-//   around a device reset: show.ReleaseResources(); ... show.RestoreResources();
+// A show plays on one screen: every call is handed that screen's context.
+//
+//   show.Prepare(screen);                       // once, after loading
+//   show.SetPicturePosition(screen, position);
+//   each frame: show.Advance(screen, t); (inside the device's scene) show.Render(screen);
+//   around a device reset: show.ReleaseResources(screen); ... show.RestoreResources(screen);
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@ namespace tl {
 
 class DS_SlideContainer;
 class DS_AudioFile;
+struct ScreenContext;
 
 class DS_SlideShow_Light final : public DS_IOF_Item {
  public:
@@ -33,15 +36,15 @@ class DS_SlideShow_Light final : public DS_IOF_Item {
   void ReadItem(DS_IOF_Virtual& stream, std::uint32_t version);
   void Write(DS_IOF_Virtual& stream) const override;
 
-  void Render();
-  void ReleaseResources();
-  void RestoreResources();
+  void Render(ScreenContext& screen);
+  void ReleaseResources(ScreenContext& screen);
+  void RestoreResources(ScreenContext& screen);
   // `time`: the host's absolute time in seconds.
-  void Advance(float time);
+  void Advance(ScreenContext& screen, float time);
 
   // Prepares every slide in order (scenes, then run-time objects).
-  void Prepare();
-  void SetPicturePosition(std::int32_t position);
+  void Prepare(ScreenContext& screen);
+  void SetPicturePosition(ScreenContext& screen, std::int32_t position);
 
   // The fade applied over the current slide: 0 clear, 1 black.
   float FadeFactor() const { return fadeFactor_; }
@@ -56,8 +59,8 @@ class DS_SlideShow_Light final : public DS_IOF_Item {
   std::unique_ptr<DS_SimpleMesh<DX_V::TLC>> fadeQuad;
 
  private:
-  void Activate();
-  void CreateFadeQuad();
+  void Activate(ScreenContext& screen);
+  void CreateFadeQuad(ScreenContext& screen);
   void SetFadeAlpha(float f);
 
   float fadeFactor_ = 0;

@@ -19,7 +19,7 @@
 #include <new>
 #include <string>
 
-#include "drawing/picture_metrics.h"
+#include "drawing/screen_context.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
 #include "layers/particles/fish_constructor.h"
@@ -34,7 +34,6 @@
 #include "layers/particles/sparkle_constructor.h"
 #include "layers/particles/sprite_array_obj.h"
 #include "layers/particles/stat_obj_constructor.h"
-#include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 
 namespace {
@@ -153,22 +152,23 @@ gpu::Device* Device() {
 }
 
 void RunLayer(benchmark::State& state, std::unique_ptr<DS_ParticleSystemCtrl> (*make)(), Work work) {
-  currentDevice = Device();
-  if (currentDevice == nullptr) {
+  ScreenContext screen;
+  screen.device = Device();
+  if (screen.device == nullptr) {
     state.SkipWithError("no headless OpenGL device");
     return;
   }
-  currentPictureMetrics->pictureWidth = 1600;
-  currentPictureMetrics->pictureHeight = 900;
+  screen.metrics.pictureWidth = 1600;
+  screen.metrics.pictureHeight = 900;
   const std::unique_ptr<DS_ParticleSystemCtrl> layer = make();
-  std::unique_ptr<DS_ABObj> made = layer->CreateObject();
+  std::unique_ptr<DS_ABObj> made = layer->CreateObject(screen);
   auto& object = static_cast<DS_SpriteArrayObj&>(*made);
   if (object.SpriteCount() != kSprites) {
     state.SkipWithError("the sprite batch could not be made");
     return;
   }
   float time = 0.0f;
-  for (int i = 0; i < 10; ++i) object.Advance(time += kFrameSeconds);  // past the first placements
+  for (int i = 0; i < 10; ++i) object.Advance(screen, time += kFrameSeconds);  // past the first placements
 
   long long frameAllocations = 0;
   for (auto _ : state) {
@@ -182,7 +182,7 @@ void RunLayer(benchmark::State& state, std::unique_ptr<DS_ParticleSystemCtrl> (*
         object.BuildGeometry();
         break;
       case Work::Advance:
-        object.Advance(time);
+        object.Advance(screen, time);
         break;
     }
     frameAllocations += allocations.load(std::memory_order_relaxed) - before;
@@ -193,7 +193,6 @@ void RunLayer(benchmark::State& state, std::unique_ptr<DS_ParticleSystemCtrl> (*
       benchmark::Counter(frames * kSprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = static_cast<double>(frameAllocations) / frames;
   made.reset();
-  currentDevice = nullptr;
 }
 
 struct Family {

@@ -1,7 +1,8 @@
 #pragma once
 // DS_ABObj: the run-time object of a layer. A slide makes one per layer when
-// it is prepared; the object owns a private copy of the layer's properties,
-// is advanced on the layer clock every frame and drawn through the scene.
+// it is prepared for a screen; the object owns a private copy of the layer's
+// properties, is advanced on the layer clock every frame and drawn through
+// the scene. Every call names the screen it plays on (the one it was made for).
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@ namespace tl {
 
 class DS_ABObj_Constructor;
 class DS_ABRender;
+struct ScreenContext;
 
 class DS_ABObj {
  public:
@@ -20,12 +22,14 @@ class DS_ABObj {
   DS_ABObj& operator=(const DS_ABObj&) = delete;
   virtual ~DS_ABObj();
 
-  // Draws the object by calling the scene's operation for its geometry.
-  virtual void Render(DS_ABRender& scene) = 0;
-  // Advances the object to `time` (seconds of show time).
-  virtual void Advance(float time) = 0;
-  // Brings the layer's pixel rectangle up to date with its fractions.
-  virtual void UpdateLayout() = 0;
+  // Draws the object on `screen` by calling the scene's operation for its geometry.
+  virtual void Render(ScreenContext& screen, DS_ABRender& scene) = 0;
+  // Advances the object to `time` (seconds of show time) in the screen's
+  // scene size.
+  virtual void Advance(ScreenContext& screen, float time) = 0;
+  // Brings the layer's pixel rectangle up to date with its fractions, for the
+  // screen's scene size.
+  virtual void UpdateLayout(const ScreenContext& screen) = 0;
   // Sound objects start (true) or stop (false) their sound.
   virtual void SetActive(bool /*active*/) {}
   // True for objects that read the picture drawn below them.

@@ -20,6 +20,7 @@
 namespace tl {
 
 class DS_ABObj;
+struct ScreenContext;
 
 class DS_ABObj_Constructor : public DS_IOF_Item {
  public:
@@ -30,10 +31,9 @@ class DS_ABObj_Constructor : public DS_IOF_Item {
   void ReadLevel(DS_IOF_Virtual& stream);
   void WriteLevel(DS_IOF_Virtual& stream) const;
 
-  // The run-time object, owning a deep copy of this layer; null when it
-  // cannot be made.
-  virtual std::unique_ptr<DS_ABObj> CreateObject() const = 0;
-  virtual void MakeUnique() {}
+  // The run-time object for `screen` (its device, resource store and scene
+  // size), owning a deep copy of this layer; null when it cannot be made.
+  virtual std::unique_ptr<DS_ABObj> CreateObject(ScreenContext& screen) const = 0;
   // Called on the layer copy of every visual object when its slide becomes current.
   virtual void OnActivate() {}
 

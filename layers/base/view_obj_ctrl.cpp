@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "drawing/picture_metrics.h"
 #include "params/bindings.h"
 #include "platform/crt/rand.h"
 
@@ -23,9 +22,9 @@ std::int32_t TruncateToPixel(float value) {
   return static_cast<std::int32_t>(value);
 }
 
-// pixels ÷ size as the fraction of a bound edge. Before any scene has been laid
-// out the size is 0; the fraction then keeps its value instead of becoming NaN
-// or infinite.
+// pixels ÷ size as the fraction of a bound edge. Before the layer knows its
+// scene size the size is 0; the fraction then keeps its value instead of
+// becoming NaN or infinite.
 void SetFraction(float& fraction, std::int32_t pixels, std::int32_t size) {
   if (size <= 0) return;
   fraction = static_cast<float>(pixels) / static_cast<float>(size);
@@ -38,16 +37,20 @@ float RandomUnit() { return static_cast<float>(Rand()) / static_cast<float>(kRan
 DS_ViewObjCtrl::DS_ViewObjCtrl() {
   controls_.SetOwner(*this);
   speed.SetValue(kNormalSpeed);
-  UpdateLayoutFromFractions();
   BindViewRect();
 }
 
 DS_ViewObjCtrl::DS_ViewObjCtrl(const DS_ViewObjCtrl& other)
-    : DS_ABObj_Constructor(other), viewRect(other.viewRect), viewFlag(other.viewFlag), speed(other.speed) {
+    : DS_ABObj_Constructor(other),
+      viewRect(other.viewRect),
+      viewFlag(other.viewFlag),
+      speed(other.speed),
+      sceneWidth_(other.sceneWidth_),
+      sceneHeight_(other.sceneHeight_) {
   controls_.SetOwner(*this);
   BindViewRect();
   // After binding: the bindings' first delivery converts the copied pixels with
-  // the current scene size, which need not be the size they were made for.
+  // the copied scene size, which need not be the size they were made for.
   viewX0 = other.viewX0;
   viewX1 = other.viewX1;
   viewY0 = other.viewY0;
@@ -102,6 +105,16 @@ void DS_ViewObjCtrl::WriteLevel(DS_IOF_Virtual& stream) const {
   stream.WriteBool(viewFlag);
   speed.Write(stream);
   DS_ABObj_Constructor::WriteLevel(stream);
+}
+
+void DS_ViewObjCtrl::SetSceneSize(const PictureMetrics& metrics) {
+  SetSceneSize(metrics.pictureWidth, metrics.pictureHeight);
+}
+
+void DS_ViewObjCtrl::SetSceneSize(std::uint32_t width, std::uint32_t height) {
+  // The signed view of the picture size, as the layers compute with it.
+  sceneWidth_ = static_cast<std::int32_t>(width);
+  sceneHeight_ = static_cast<std::int32_t>(height);
 }
 
 void DS_ViewObjCtrl::AdvanceClock(float time) {

@@ -4,8 +4,10 @@
 // The area is kept twice: as fractions of the scene size W × H (viewX0 ..
 // viewY1, what playback uses) and as scene pixels in viewRect (what an editor
 // shows). A change of a viewRect edge sets its fraction through a binding; the
-// layout update makes viewRect follow the fractions. W and H are the selected
-// screen's scene size (scenes/picture_metrics.h) at the time of the conversion.
+// layout update makes viewRect follow the fractions. W and H are the picture
+// size of the screen the layer's object plays on (its PictureMetrics), which
+// the object hands to its layer copy with SetSceneSize before the layer places
+// or moves anything; 0 × 0 until then.
 //
 // The layer clock turns frame times into scaled steps: speed 50 is real time,
 // 100 double speed, 0 stands still; one frame counts at most kMaxFrameStep
@@ -17,6 +19,7 @@
 
 #include "archive/iof_stream.h"
 #include "archive/primitives.h"
+#include "drawing/picture_metrics.h"
 #include "drawing/vertex_formats.h"
 #include "layers/base/ds_abobj_constructor.h"
 #include "params/control_holder.h"
@@ -52,10 +55,16 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   // Whether scene point (x, y) hits the layer; plain placed layers never do.
   virtual bool HitTest(float x, float y) const;
 
-  // Makes viewRect follow the fractions for the current scene size: each edge
+  // Makes viewRect follow the fractions for the scene size: each edge
   // becomes truncate(fraction × size), assigned (and so notified) only when it
   // differs. The fractions are not touched.
   void UpdateLayoutFromFractions();
+
+  // The scene size W × H the layer converts with, from the screen's picture record.
+  void SetSceneSize(const PictureMetrics& metrics);
+  void SetSceneSize(std::uint32_t width, std::uint32_t height);
+  std::int32_t SceneWidth() const { return sceneWidth_; }
+  std::int32_t SceneHeight() const { return sceneHeight_; }
 
   // A point of the view area, (X0 + r1 × (X1 − X0), Y0 + r2 × (Y1 − Y0), 0),
   // r1 then r2 drawn from the process generator as rand() ÷ 32767.
@@ -75,12 +84,12 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   float lastTime = 0.0f;
 
  protected:
-  // Defaults, then the layout update for the current scene size, then the
-  // bindings of the four edges.
+  // Defaults, then the bindings of the four edges. No scene size is known
+  // yet, so viewRect stays 0 until a layout update.
   DS_ViewObjCtrl();
   // Copies every archived value exactly (the fractions are not re-derived
-  // from the copied pixels) and binds the copy's own edges; the copy's clock
-  // starts at 0.
+  // from the copied pixels) and the scene size, and binds the copy's own
+  // edges; the copy's clock starts at 0.
   DS_ViewObjCtrl(const DS_ViewObjCtrl& other);
   DS_ViewObjCtrl& operator=(const DS_ViewObjCtrl&) = delete;
 
@@ -94,6 +103,8 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   // Set while the layout update assigns the edges: the pixels follow the
   // fractions then, and must not turn back into (truncated) fractions.
   bool followingFractions_ = false;
+  std::int32_t sceneWidth_ = 0;
+  std::int32_t sceneHeight_ = 0;
   ControlHolder<DS_ViewObjCtrl> controls_;  // last: its bindings go before the parameters
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "archive/item.h"
-#include "drawing/picture_metrics.h"
 #include "platform/math/matrix.h"
 
 namespace tl {

@@ -1,7 +1,6 @@
 #include "layers/particles/grass_constructor.h"
 
 #include "archive/item.h"
-#include "drawing/picture_metrics.h"
 #include "layers/particles/sway.h"
 
 namespace tl {

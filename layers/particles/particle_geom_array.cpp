@@ -13,7 +13,8 @@ namespace tl {
 
 ParticleGeomArray::~ParticleGeomArray() = default;
 
-void ParticleGeomArray::Attach(DS_ParticleSystemCtrl& layer, float pictureAspect) {
+void ParticleGeomArray::Attach(gpu::Device* device, DS_ParticleSystemCtrl& layer, float pictureAspect) {
+  device_ = device;
   props = &layer;
   pictureAspect_ = pictureAspect;
   controls_.SetOwner(*this);
@@ -27,7 +28,7 @@ std::uint32_t ParticleGeomArray::DrawnCount(std::uint32_t count) {
 void ParticleGeomArray::SetParticleCount(std::uint32_t n) {
   // 1. No sprites: no buffers, so that nothing (not even an older batch) is drawn.
   if (n == 0) {
-    CreateSprites(0);
+    CreateSprites(device_, 0);
     return;
   }
   const std::uint32_t drawn = DrawnCount(n);
@@ -36,7 +37,7 @@ void ParticleGeomArray::SetParticleCount(std::uint32_t n) {
                  ToUtf8(props->name).c_str(), n, drawn);
   }
   // 2.
-  CreateSprites(drawn);
+  CreateSprites(device_, drawn);
   // 3.
   if (particles.size() >= drawn) return;
   particles.reserve(drawn);

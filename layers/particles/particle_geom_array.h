@@ -26,9 +26,11 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   ~ParticleGeomArray() override;
 
   // Binds to `layer` (which must outlive this array): the binding's first
-  // delivery of `count` makes the particles. `pictureAspect` is the sprite
-  // picture's height ÷ width, given to every new particle.
-  void Attach(DS_ParticleSystemCtrl& layer, float pictureAspect);
+  // delivery of `count` makes the particles and their buffers on `device`
+  // (the device of the screen the layer plays on; every later change of the
+  // count makes them there too). `pictureAspect` is the sprite picture's
+  // height ÷ width, given to every new particle.
+  void Attach(gpu::Device* device, DS_ParticleSystemCtrl& layer, float pictureAspect);
 
   // The count binding's handler: buffers for min(n, kMaxParticles) sprites
   // (n = 0 releases them: nothing is drawn), and new particles until the
@@ -50,6 +52,7 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   float stripSwitchTime = 0.0f;
 
  private:
+  gpu::Device* device_ = nullptr;
   float pictureAspect_ = 1.0f;
   // Last, so that the binding leaves `count` before anything else goes.
   ControlHolder<ParticleGeomArray> controls_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/doc_res_manager.h"
+#include "drawing/screen_context.h"
 #include "layers/particles/sprite_array_obj.h"
 #include "platform/crt/rand.h"
 
@@ -15,29 +16,31 @@ std::uint8_t TruncatedLowByte(float value) {
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) & 0xFFu);
 }
 
-std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::CreateObject() const { return CreateSpriteArray(); }
+std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::CreateObject(ScreenContext& screen) const {
+  return CreateSpriteArray(screen);
+}
 
-std::unique_ptr<DS_SpriteArrayObj> DS_ParticleSystemCtrl::CreateSpriteArray() const {
+std::unique_ptr<DS_SpriteArrayObj> DS_ParticleSystemCtrl::CreateSpriteArray(ScreenContext& screen) const {
   // The copy is prepared rather than this layer, which the slide destroys
   // right after; the object sees the same pictures either way.
   std::unique_ptr<DS_ParticleSystemCtrl> copy = Clone();
-  copy->PrepareImages();
-  return std::make_unique<DS_SpriteArrayObj>(std::move(copy));
+  copy->PrepareImages(screen.store);
+  return std::make_unique<DS_SpriteArrayObj>(screen, std::move(copy));
 }
 
-void DS_ParticleSystemCtrl::PrepareImages() {
+void DS_ParticleSystemCtrl::PrepareImages(DS_DocResManager* store) {
   if (!spriteImage.Path().empty()) return;
-  if (currentResourceManager == nullptr) return;
-  spriteImage.SetValue(currentResourceManager->LinkFromFrames(legacyFiles, legacyFrameDurations));
-  if (legacyFile.resourceId != 0) overlayImage.SetValue(currentResourceManager->LinkFromEmbedded(legacyFile));
+  if (store == nullptr) return;
+  spriteImage.SetValue(store->LinkFromFrames(legacyFiles, legacyFrameDurations));
+  if (legacyFile.resourceId != 0) overlayImage.SetValue(store->LinkFromEmbedded(legacyFile));
   legacyFiles.clear();
   legacyFrameDurations.clear();
 }
 
-const TextureSet* DS_ParticleSystemCtrl::ResolveSpritePicture() const {
-  if (currentResourceManager == nullptr) return nullptr;
-  if (imageMode == 1) return &currentResourceManager->GetModuleTextureSet(spriteImage.Value());
-  return &currentResourceManager->GetTextureSet(spriteImage.Value());
+const TextureSet* DS_ParticleSystemCtrl::ResolveSpritePicture(DS_DocResManager* store) const {
+  if (store == nullptr) return nullptr;
+  if (imageMode == 1) return &store->GetModuleTextureSet(spriteImage.Value());
+  return &store->GetTextureSet(spriteImage.Value());
 }
 
 void DS_ParticleSystemCtrl::CreateParticleRecord(ParticleRecord& particle, float pictureAspect) const {

@@ -27,7 +27,6 @@
 #include <memory>
 
 #include "document/doc_res_types.h"
-#include "drawing/picture_metrics.h"
 #include "layers/base/base_sprite_prop.h"
 #include "layers/particles/particle_record.h"
 #include "platform/math/types.h"
@@ -35,7 +34,9 @@
 namespace tl {
 
 class DS_ABObj;
+class DS_DocResManager;
 class DS_SpriteArrayObj;
+struct ScreenContext;
 
 // The view area in scene pixels.
 struct ViewArea {
@@ -56,13 +57,13 @@ class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
   // A new layer of the same class with a deep copy of every archived field;
   // its clock starts at 0.
   virtual std::unique_ptr<DS_ParticleSystemCtrl> Clone() const = 0;
-  // PrepareImages on a copy, then a sprite array owning the copy.
-  std::unique_ptr<DS_ABObj> CreateObject() const override;
+  // PrepareImages on a copy, then a sprite array owning the copy, for `screen`.
+  std::unique_ptr<DS_ABObj> CreateObject(ScreenContext& screen) const override;
 
   // Version-1 picture data becomes spriteImage (and overlayImage): the frames
-  // and durations are registered with the resource store as one picture.
-  // Nothing happens when spriteImage already names a picture.
-  void PrepareImages();
+  // and durations are registered with `store` as one picture. Nothing happens
+  // when spriteImage already names a picture, or without a store.
+  void PrepareImages(DS_DocResManager* store);
 
   // The common set-up of a new particle: a zeroed record, the aspect of one
   // picture frame (`pictureAspect` is the sprite picture's height ÷ width as
@@ -73,9 +74,9 @@ class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
   // Half extents for a sprite whose larger side is 2e, at the record's aspect.
   static void SetHalfExtents(ParticleRecord& particle, float e);
 
-  // The picture the sprites show, as the resource store resolves it (a frame
-  // sequence when imageMode is 1); null without a resource store.
-  const TextureSet* ResolveSpritePicture() const;
+  // The picture the sprites show, as `store` resolves it (a frame sequence
+  // when imageMode is 1); null without a resource store.
+  const TextureSet* ResolveSpritePicture(DS_DocResManager* store) const;
   // stripFrames, with a strip of 0 frames counted as one frame.
   std::uint32_t StripFrameCount() const { return stripFrames == 0 ? 1 : stripFrames; }
 
@@ -118,7 +119,7 @@ class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
   DS_ParticleSystemCtrl(const DS_ParticleSystemCtrl& other) = default;
 
   // What CreateObject makes, for families that set more on the object.
-  std::unique_ptr<DS_SpriteArrayObj> CreateSpriteArray() const;
+  std::unique_ptr<DS_SpriteArrayObj> CreateSpriteArray(ScreenContext& screen) const;
 };
 
 // The low byte of truncate(value), as the colour packing keeps it: values of

@@ -1,12 +1,10 @@
 #pragma once
 // DS_SpriteArrayT<V>: an indexed mesh of sprites, four vertices and two
-// triangles (six indices) a sprite, drawn as a triangle list.
-//
-// Indices are 16 bits, so one draw reaches at most kMaxSpritesPerBatch
-// sprites (65,536 vertices). A larger array keeps the indices of one full
-// batch only, all batches share them, and DrawSprites draws batch k with a
-// base vertex of k × 65,536: the vertices stay one buffer that is written in
-// one piece, and no index ever wraps.
+// triangles (six indices) a sprite, drawn as a triangle list in runs of at
+// most kMaxSpritesPerBatch sprites (drawing/sprite_batch.h). A larger array
+// keeps the indices of one full run only and every run shares them: the
+// vertices stay one buffer that is written in one piece, and no index ever
+// wraps.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +12,7 @@
 #include <span>
 
 #include "drawing/simple_mesh.h"
+#include "drawing/sprite_batch.h"
 #include "platform/gpu/device.h"
 
 namespace tl {
@@ -21,27 +20,22 @@ namespace tl {
 template <class V>
 class DS_SpriteArrayT : public DS_IndexedMesh<V> {
  public:
-  static constexpr std::uint32_t kVerticesPerSprite = 4;
-  static constexpr std::uint32_t kIndicesPerSprite = 6;
-  static constexpr std::uint32_t kTrianglesPerSprite = 2;
-  // 65,536 vertices, all that a 16-bit index can name.
-  static constexpr std::uint32_t kMaxSpritesPerBatch = 65536 / kVerticesPerSprite;
   // Keeps every vertex number (and base vertex) a positive 32-bit value.
   static constexpr std::uint32_t kMaxSprites = 0x7FFFFFFF / kVerticesPerSprite;
 
-  // Buffers for `count` sprites, replacing the previous ones (both are
-  // released first, also when the new ones cannot be made). The vertex
+  // Buffers on `device` for `count` sprites, replacing the previous ones (both
+  // are released first, also when the new ones cannot be made). The vertex
   // buffer is rewritten every frame, hence dynamic. False when a buffer is
   // missing; the array then draws nothing.
-  bool CreateSprites(std::uint32_t count) {
+  bool CreateSprites(gpu::Device* device, std::uint32_t count) {
     this->ReleaseVertexBuffer();
     this->ReleaseIndexBuffer();
     sprites_ = 0;
     if (count == 0 || count > kMaxSprites) return false;
     this->primitiveType = gpu::PrimitiveType::TriangleList;
-    if (!this->CreateVertexBuffer(count * kVerticesPerSprite, gpu::Usage::Dynamic)) return false;
+    if (!this->CreateVertexBuffer(device, count * kVerticesPerSprite, gpu::Usage::Dynamic)) return false;
     const std::uint32_t indexed = std::min(count, kMaxSpritesPerBatch);
-    if (!this->CreateIndexBuffer(indexed * kIndicesPerSprite)) {
+    if (!this->CreateIndexBuffer(device, indexed * kIndicesPerSprite)) {
       this->ReleaseVertexBuffer();
       return false;
     }
@@ -71,16 +65,6 @@ class DS_SpriteArrayT : public DS_IndexedMesh<V> {
   // The number of sprites the buffers hold (0 without buffers).
   std::uint32_t SpriteCount() const { return sprites_; }
   std::uint32_t BatchCount() const { return (sprites_ + kMaxSpritesPerBatch - 1) / kMaxSpritesPerBatch; }
-
-  // Draws every sprite with the device's current states, stream and indices
-  // (the caller sets this array's buffers), one indexed draw per batch.
-  void DrawSprites(gpu::Device& device) const {
-    for (std::uint32_t first = 0; first < sprites_; first += kMaxSpritesPerBatch) {
-      const std::uint32_t sprites = std::min(sprites_ - first, kMaxSpritesPerBatch);
-      device.DrawIndexedPrimitive(this->primitiveType, static_cast<std::int32_t>(first * kVerticesPerSprite), 0,
-                                  sprites * kVerticesPerSprite, 0, sprites * kTrianglesPerSprite);
-    }
-  }
 
  private:
   std::uint32_t sprites_ = 0;

@@ -49,8 +49,8 @@ std::unique_ptr<DS_ParticleSystemCtrl> DS_StatObjConstructor::Clone() const {
   return std::make_unique<DS_StatObjConstructor>(*this);
 }
 
-std::unique_ptr<DS_ABObj> DS_StatObjConstructor::CreateObject() const {
-  std::unique_ptr<DS_SpriteArrayObj> object = CreateSpriteArray();
+std::unique_ptr<DS_ABObj> DS_StatObjConstructor::CreateObject(ScreenContext& screen) const {
+  std::unique_ptr<DS_SpriteArrayObj> object = CreateSpriteArray(screen);
   object->outlineValue = kOutlineValue;
   return object;
 }

@@ -45,7 +45,7 @@ class DS_StatObjConstructor : public DS_ParticleSystemCtrl {
   void Write(DS_IOF_Virtual& stream) const override;
   std::unique_ptr<DS_ParticleSystemCtrl> Clone() const override;
   // The sprite array, with its outline value set.
-  std::unique_ptr<DS_ABObj> CreateObject() const override;
+  std::unique_ptr<DS_ABObj> CreateObject(ScreenContext& screen) const override;
 
   // The quad over placeRect's box instead of the view area.
   void GetViewQuad(std::array<DX_V::PT, 4>& quad) const override;

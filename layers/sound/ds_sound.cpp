@@ -8,7 +8,7 @@ DS_Sound::DS_Sound(std::unique_ptr<DS_Sound_Ctrl> layerCopy) : DS_ABObj(nullptr)
   layer = std::move(layerCopy);
 }
 
-void DS_Sound::Advance(float time) {
+void DS_Sound::Advance(ScreenContext& /*screen*/, float time) {
   if (active_) sound_->Advance(time);
 }
 

@@ -15,10 +15,10 @@ class DS_Sound final : public DS_ABObj {
  public:
   explicit DS_Sound(std::unique_ptr<DS_Sound_Ctrl> layerCopy);
 
-  void Render(DS_ABRender& /*scene*/) override {}
+  void Render(ScreenContext& /*screen*/, DS_ABRender& /*scene*/) override {}
   // While active, the layer's Advance.
-  void Advance(float time) override;
-  void UpdateLayout() override {}
+  void Advance(ScreenContext& screen, float time) override;
+  void UpdateLayout(const ScreenContext& /*screen*/) override {}
   // True restarts the sound as a loop from its beginning (whatever its
   // playing mode), false stops it; then the flag is kept.
   void SetActive(bool active) override;

@@ -1,6 +1,7 @@
 #include "layers/sound/ds_sound_ctrl.h"
 
 #include "archive/item.h"
+#include "drawing/screen_context.h"
 #include "layers/sound/ds_sound.h"
 
 namespace tl {
@@ -42,9 +43,9 @@ void DS_Sound_Ctrl::WriteLevel(DS_IOF_Virtual& stream) const {
   DS_ABObj_Constructor::WriteLevel(stream);
 }
 
-std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject() const {
+std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject(ScreenContext& screen) const {
   auto sound = std::make_unique<DS_Sound>(Clone());
-  sound->SoundLayer().LoadSound();
+  sound->SoundLayer().LoadSound(screen.store);
   return sound;
 }
 

@@ -15,6 +15,8 @@
 
 namespace tl {
 
+class DS_DocResManager;
+
 class DS_Sound_Ctrl : public DS_ABObj_Constructor {
  public:
   static constexpr std::uint32_t kVersion = 2;
@@ -26,10 +28,13 @@ class DS_Sound_Ctrl : public DS_ABObj_Constructor {
   void ReadLevel(DS_IOF_Virtual& stream);
   void WriteLevel(DS_IOF_Virtual& stream) const;
 
-  // Clones the layer, makes a DS_Sound owning the copy, and loads the copy's sound.
-  std::unique_ptr<DS_ABObj> CreateObject() const override;
+  // Clones the layer, makes a DS_Sound owning the copy, and loads the copy's
+  // sound from the screen's resource store.
+  std::unique_ptr<DS_ABObj> CreateObject(ScreenContext& screen) const override;
 
-  virtual void LoadSound() = 0;
+  // Loads the sound through `store`; without a store (or sound output) the
+  // layer stays silent.
+  virtual void LoadSound(DS_DocResManager* store) = 0;
   // From the beginning, looping.
   virtual void StartLoop() = 0;
   virtual void StopSound() = 0;

@@ -26,10 +26,10 @@ void DS_WAV_Constructor::Write(DS_IOF_Virtual& stream) const {
   DS_Sound_Ctrl::WriteLevel(stream);
 }
 
-void DS_WAV_Constructor::LoadSound() {
+void DS_WAV_Constructor::LoadSound(DS_DocResManager* store) {
   // 1. The embedded bytes.
-  if (currentResourceManager == nullptr || !SoundDevice::IsOpen()) return;
-  const auto& records = currentResourceManager->GetFileRecords(waveFile.Value());
+  if (store == nullptr || !SoundDevice::IsOpen()) return;
+  const auto& records = store->GetFileRecords(waveFile.Value());
   if (records.empty() || !records.front().HasBytes()) return;
   // 2 to 4. Its format and samples.
   const auto wav = ParseWav(records.front().bytes);

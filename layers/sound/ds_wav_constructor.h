@@ -5,7 +5,7 @@
 // Stored form (outer header "DS_WAV_Constructor" version 1, read by the layer
 // registry): waveFile (path, stamp), then the "DS_Sound_Ctrl" section.
 //
-// The sound is loaded through currentResourceManager when the run-time object
+// The sound is loaded through the screen's resource store when the run-time object
 // is made. No output, no embedded bytes or a WAV that cannot be played leave
 // the layer silent (the last with one line on standard error).
 
@@ -33,7 +33,7 @@ class DS_WAV_Constructor final : public DS_Sound_Ctrl {
   void ReadItem(DS_IOF_Virtual& stream, std::uint32_t version);
   void Write(DS_IOF_Virtual& stream) const override;
 
-  void LoadSound() override;
+  void LoadSound(DS_DocResManager* store) override;
   void StartLoop() override;
   void StopSound() override;
   void PlayOnce() override;

@@ -315,17 +315,5 @@ TEST_F(DocResStoreTest, MeshesLoadOnceAndFailuresNameTheLink) {
   EXPECT_EQ(fixture.diagnostics.size(), lines);
 }
 
-TEST_F(DocResStoreTest, TheCurrentStoreIsAPlainPointerThatForgetsADestroyedStore) {
-  StoreUnderTest fixture;
-  auto first = fixture.Read(StoreBytes({}));
-  auto second = fixture.Read(StoreBytes({}));
-  currentResourceManager = first.get();
-  currentResourceManager = second.get();  // the next screen
-  first.reset();
-  EXPECT_EQ(currentResourceManager, second.get());
-  second.reset();
-  EXPECT_EQ(currentResourceManager, nullptr);
-}
-
 }  // namespace
 }  // namespace tl::test

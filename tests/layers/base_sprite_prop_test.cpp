@@ -63,8 +63,9 @@ TEST(SpriteProps, NextStripFrameWrapsAndSurvivesAnEmptyStrip) {
 }
 
 TEST(SpriteProps, CopyIsDeepAndIndependent) {
-  const test::SceneSize size(1600, 900);
+  ScreenContext screen = test::SceneScreen(1600, 900);
   auto original = std::make_unique<TestSpriteLayer>();
+  original->SetSceneSize(1600, 900);
   original->name = u"Dust";
   original->count.SetValue(12);
   original->transparency.SetValue(50);
@@ -75,7 +76,7 @@ TEST(SpriteProps, CopyIsDeepAndIndependent) {
   original->viewRect.top.SetValue(450);
   const test::Bytes before = test::WriteBytes([&](DS_IOF_W& w) { original->Write(w); });
 
-  std::unique_ptr<DS_ABObj> object = original->CreateObject();
+  std::unique_ptr<DS_ABObj> object = original->CreateObject(screen);
   ASSERT_NE(object, nullptr);
   auto& copy = static_cast<test::ClockObject<TestSpriteLayer>&>(*object).Typed();
   EXPECT_EQ(test::WriteBytes([&](DS_IOF_W& w) { copy.Write(w); }), before);

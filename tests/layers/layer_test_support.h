@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the layer base tests: small concrete layers and their run-time
-// object, a scope that selects a scene size, and the stored levels written
-// field by field through DS_IOF_W in their archive order.
+// object, a screen of a given scene size, and the stored levels written field
+// by field through DS_IOF_W in their archive order.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 #include "archive/iof_writer.h"
 #include "archive/item.h"
 #include "archive/resource_buffer.h"
-#include "drawing/picture_metrics.h"
+#include "drawing/screen_context.h"
 #include "layers/base/base_sprite_prop.h"
 #include "layers/base/ds_abobj.h"
 #include "layers/base/view_obj_ctrl.h"
@@ -24,31 +24,31 @@ namespace tl::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Selects a screen record of the given scene size for its lifetime.
-class SceneSize {
- public:
-  SceneSize(std::uint32_t width, std::uint32_t height) : previous_(currentPictureMetrics) {
-    metrics_.pictureWidth = width;
-    metrics_.pictureHeight = height;
-    currentPictureMetrics = &metrics_;
-  }
-  ~SceneSize() { currentPictureMetrics = previous_; }
-  SceneSize(const SceneSize&) = delete;
-  SceneSize& operator=(const SceneSize&) = delete;
+// A screen without a device whose scenes' picture is width × height.
+inline ScreenContext SceneScreen(std::uint32_t width, std::uint32_t height) {
+  ScreenContext screen;
+  screen.metrics.pictureWidth = width;
+  screen.metrics.pictureHeight = height;
+  return screen;
+}
 
- private:
-  PictureMetrics metrics_;
-  PictureMetrics* previous_;
-};
-
-// A run-time object that advances its layer's clock and lays it out.
+// A run-time object that advances its layer's clock and lays it out, in the
+// scene size of the screen it is handed, as the layers' own objects do.
 template <class L>
 class ClockObject final : public DS_ABObj {
  public:
-  explicit ClockObject(std::unique_ptr<L> copy) : DS_ABObj(std::move(copy)) {}
-  void Render(DS_ABRender& /*scene*/) override {}
-  void Advance(float time) override { Typed().AdvanceClock(time); }
-  void UpdateLayout() override { Typed().UpdateLayoutFromFractions(); }
+  ClockObject(const ScreenContext& screen, std::unique_ptr<L> copy) : DS_ABObj(std::move(copy)) {
+    Typed().SetSceneSize(screen.metrics);
+  }
+  void Render(ScreenContext& /*screen*/, DS_ABRender& /*scene*/) override {}
+  void Advance(ScreenContext& screen, float time) override {
+    Typed().SetSceneSize(screen.metrics);
+    Typed().AdvanceClock(time);
+  }
+  void UpdateLayout(const ScreenContext& screen) override {
+    Typed().SetSceneSize(screen.metrics);
+    Typed().UpdateLayoutFromFractions();
+  }
   L& Typed() { return static_cast<L&>(Layer()); }
 };
 
@@ -58,8 +58,8 @@ class TestViewLayer final : public DS_ViewObjCtrl {
   TestViewLayer() = default;
   TestViewLayer(const TestViewLayer&) = default;
   void Write(DS_IOF_Virtual& stream) const override { WriteLevel(stream); }
-  std::unique_ptr<DS_ABObj> CreateObject() const override {
-    return std::make_unique<ClockObject<TestViewLayer>>(std::make_unique<TestViewLayer>(*this));
+  std::unique_ptr<DS_ABObj> CreateObject(ScreenContext& screen) const override {
+    return std::make_unique<ClockObject<TestViewLayer>>(screen, std::make_unique<TestViewLayer>(*this));
   }
 };
 
@@ -74,8 +74,8 @@ class TestSpriteLayer final : public DS_BaseSpriteProp {
     WriteItemHeader(stream, kClassName, 1);
     WriteLevel(stream);
   }
-  std::unique_ptr<DS_ABObj> CreateObject() const override {
-    return std::make_unique<ClockObject<TestSpriteLayer>>(std::make_unique<TestSpriteLayer>(*this));
+  std::unique_ptr<DS_ABObj> CreateObject(ScreenContext& screen) const override {
+    return std::make_unique<ClockObject<TestSpriteLayer>>(screen, std::make_unique<TestSpriteLayer>(*this));
   }
 };
 

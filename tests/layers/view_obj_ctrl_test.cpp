@@ -19,7 +19,6 @@
 namespace tl {
 namespace {
 
-using test::SceneSize;
 using test::TestViewLayer;
 
 struct ClockCase {
@@ -63,9 +62,13 @@ TEST(LayerClock, ExactFloatSteps) {
   EXPECT_EQ(layer.scaledTime, 0.1f * 37.0f * 0.02f + 0.2f * 37.0f * 0.02f);
 }
 
-TEST(LayerView, ConstructionLaysOutTheWholeScene) {
-  const SceneSize size(1600, 900);
-  const TestViewLayer layer;
+TEST(LayerView, ConstructionCoversTheWholeSceneOnceLaidOut) {
+  TestViewLayer layer;
+  // No scene size is known at construction: the pixels wait for a layout.
+  EXPECT_EQ(layer.viewRect.right.Value(), 0);
+  EXPECT_EQ(layer.viewRect.bottom.Value(), 0);
+  layer.SetSceneSize(1600, 900);
+  layer.UpdateLayoutFromFractions();
   EXPECT_EQ(layer.viewRect.left.Value(), 0);
   EXPECT_EQ(layer.viewRect.right.Value(), 1600);
   EXPECT_EQ(layer.viewRect.top.Value(), 0);
@@ -77,9 +80,9 @@ TEST(LayerView, ConstructionLaysOutTheWholeScene) {
   EXPECT_EQ(layer.lastTime, 0.0f);
 }
 
-TEST(LayerView, EdgesSetFractionsWithTheSelectedSceneSize) {
-  const SceneSize size(1600, 900);
+TEST(LayerView, EdgesSetFractionsWithTheLayersSceneSize) {
   TestViewLayer layer;
+  layer.SetSceneSize(1600, 900);
   layer.viewRect.left.SetValue(400);
   layer.viewRect.right.SetValue(1200);
   layer.viewRect.top.SetValue(225);
@@ -88,21 +91,18 @@ TEST(LayerView, EdgesSetFractionsWithTheSelectedSceneSize) {
   EXPECT_EQ(layer.viewX1, 0.75f);
   EXPECT_EQ(layer.viewY0, 0.25f);
   EXPECT_EQ(layer.viewY1, 0.5f);
-  {
-    const SceneSize other(800, 300);
-    layer.viewRect.left.SetValue(200);
-    layer.viewRect.bottom.SetValue(-150);
-    EXPECT_EQ(layer.viewX0, 0.25f);
-    EXPECT_EQ(layer.viewY1, -0.5f);
-  }
+  layer.SetSceneSize(800, 300);
+  layer.viewRect.left.SetValue(200);
+  layer.viewRect.bottom.SetValue(-150);
+  EXPECT_EQ(layer.viewX0, 0.25f);
+  EXPECT_EQ(layer.viewY1, -0.5f);
   // The two further values of the rectangle are not edges.
   layer.viewRect.extraX.SetValue(5);
   EXPECT_EQ(layer.viewX0, 0.25f);
 }
 
 TEST(LayerView, NoSceneSizeYetLeavesTheFractions) {
-  const SceneSize none(0, 0);
-  TestViewLayer layer;  // its construction delivers the edges 0 at once
+  TestViewLayer layer;  // its construction delivers the edges 0 at once, with no scene size
   EXPECT_EQ(layer.viewX0, 0.0f);
   EXPECT_EQ(layer.viewX1, 1.0f);
   EXPECT_EQ(layer.viewY1, 1.0f);
@@ -114,8 +114,8 @@ TEST(LayerView, NoSceneSizeYetLeavesTheFractions) {
 }
 
 TEST(LayerView, ViewQuadCorners) {
-  const SceneSize size(1600, 900);
   TestViewLayer layer;
+  layer.SetSceneSize(1600, 900);
   layer.viewX0 = 0.25f;
   layer.viewX1 = 0.75f;
   layer.viewY0 = 0.5f;
@@ -146,8 +146,9 @@ class ChangeCounter final : public MediaControlT<MediaParamTB<std::int32_t>> {
 };
 
 TEST(LayerLayout, AssignsOnlyChangedEdges) {
-  const SceneSize size(1600, 900);
   TestViewLayer layer;
+  layer.SetSceneSize(1600, 900);
+  layer.UpdateLayoutFromFractions();  // the whole scene
   ChangeCounter left(layer.viewRect.left);
   ChangeCounter right(layer.viewRect.right);
   ChangeCounter top(layer.viewRect.top);
@@ -173,8 +174,8 @@ TEST(LayerLayout, AssignsOnlyChangedEdges) {
 TEST(LayerLayout, FollowsTheFractionsWithoutMovingThem) {
   // 53 ÷ 1600 × 1600 is 52.99999 in float: were the truncated pixels turned back
   // into the fraction, every layout would move the edge one pixel further.
-  const SceneSize size(1600, 900);
   TestViewLayer layer;
+  layer.SetSceneSize(1600, 900);
   layer.viewRect.left.SetValue(53);
   const float fraction = layer.viewX0;
   EXPECT_EQ(fraction, 53.0f / 1600.0f);
@@ -186,8 +187,8 @@ TEST(LayerLayout, FollowsTheFractionsWithoutMovingThem) {
 }
 
 TEST(LayerLayout, FractionsBeyondThePixelRangeSaturate) {
-  const SceneSize size(1600, 900);
   TestViewLayer layer;
+  layer.SetSceneSize(1600, 900);
   layer.viewX0 = std::numeric_limits<float>::quiet_NaN();
   layer.viewX1 = 1e30f;
   layer.viewY0 = -1e30f;
@@ -200,8 +201,8 @@ TEST(LayerLayout, FractionsBeyondThePixelRangeSaturate) {
 }
 
 TEST(LayerView, RandomPointInViewDrawsXThenY) {
-  const SceneSize size(1600, 900);
   TestViewLayer layer;
+  layer.SetSceneSize(1600, 900);
   layer.viewX0 = 0.25f;
   layer.viewX1 = 0.75f;
   layer.viewY0 = 0.5f;
@@ -217,17 +218,17 @@ TEST(LayerView, RandomPointInViewDrawsXThenY) {
 
 TEST(LayerCopy, OwnBindingsExactFractionsAndAFreshClock) {
   std::unique_ptr<DS_ABObj> object;
+  ScreenContext shown = test::SceneScreen(1920, 1080);  // the copy is made on another screen
   {
-    const SceneSize authored(1600, 900);
     auto original = std::make_unique<TestViewLayer>();
+    original->SetSceneSize(1600, 900);
     original->viewRect.left.SetValue(400);  // viewX0 0.25
     original->viewFlag = true;
     original->speed.SetValue(80);
     original->name = u"Rays";
     original->AdvanceClock(0.1f);
 
-    const SceneSize shown(1920, 1080);  // the copy is made on another screen
-    object = original->CreateObject();
+    object = original->CreateObject(shown);
     ASSERT_NE(object, nullptr);
     auto& copy = static_cast<test::ClockObject<TestViewLayer>&>(*object).Typed();
     EXPECT_EQ(copy.viewX0, 0.25f);  // not 400 ÷ 1920
@@ -240,24 +241,25 @@ TEST(LayerCopy, OwnBindingsExactFractionsAndAFreshClock) {
     EXPECT_EQ(copy.scaledTime, 0.0f);
     EXPECT_EQ(copy.lastTime, 0.0f);
 
-    original->viewRect.left.SetValue(960);
+    original->viewRect.left.SetValue(800);
     EXPECT_EQ(original->viewX0, 0.5f);
     EXPECT_EQ(copy.viewX0, 0.25f);
     copy.viewRect.left.SetValue(192);
     EXPECT_EQ(copy.viewX0, 0.1f);
     EXPECT_EQ(original->viewX0, 0.5f);
-    EXPECT_EQ(original->viewRect.left.Value(), 960);
+    EXPECT_EQ(original->viewRect.left.Value(), 800);
   }
   // The original is gone; the copy's bindings call the copy only.
-  const SceneSize size(1000, 500);
+  ScreenContext screen = test::SceneScreen(1000, 500);
+  object->UpdateLayout(screen);
   auto& copy = static_cast<test::ClockObject<TestViewLayer>&>(*object).Typed();
   copy.viewRect.right.SetValue(500);
   copy.viewRect.top.SetValue(100);
   EXPECT_EQ(copy.viewX1, 0.5f);
   EXPECT_EQ(copy.viewY0, 0.2f);
-  object->UpdateLayout();
+  object->UpdateLayout(screen);
   EXPECT_EQ(copy.viewRect.left.Value(), 100);
-  object->Advance(0.1f);
+  object->Advance(screen, 0.1f);
   EXPECT_NEAR(copy.step, 0.16f, 1e-6f);
 }
 

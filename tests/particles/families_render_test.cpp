@@ -132,8 +132,6 @@ class FamiliesRenderTest : public ParticleDeviceTest {
   void SetUp() override {
     ParticleDeviceTest::SetUp();
     if (IsSkipped()) return;
-    *currentScreenView = ScreenView{};
-    *currentPictureMetrics = PictureMetrics{};
     UseStore(StoreWithPictures({
         {kMeadow, {PngOf(kWidth, kHeight, Meadow)}, {}},
         {kFish, {PngOf(16, 8, Fish)}, {}},
@@ -151,29 +149,27 @@ class FamiliesRenderTest : public ParticleDeviceTest {
     scene = std::make_unique<DS_2D_Light>();
     scene->PictureLink().SetValue(kMeadow);
     scene->Camera().motion.SetValue(0);
-    scene->SetPicturePosition(kPositionFit);
-    scene->CreateDeviceResources();
-    scene->Resize(1, 1);
-    scene->Resize(kWidth, kHeight);
+    scene->SetPicturePosition(screen, kPositionFit);
+    scene->CreateDeviceResources(screen);
+    scene->Resize(screen, 1, 1);
+    scene->Resize(screen, kWidth, kHeight);
     scene->ArmCamera();
-    scene->RestoreDeviceResources();
+    scene->RestoreDeviceResources(screen);
   }
 
   void TearDown() override {
     objects.clear();
     scene.reset();
-    *currentScreenView = ScreenView{};
-    *currentPictureMetrics = PictureMetrics{};
     ParticleDeviceTest::TearDown();
   }
 
   // One frame: the scene and the objects advance, the slide draws.
   Picture Frame(float time) {
     EXPECT_TRUE(device->BeginScene());
-    scene->Advance(time);
-    for (const auto& object : objects) object->Advance(time);
-    scene->RenderSlide(objects);
-    scene->FinishFrame();
+    scene->Advance(screen, time);
+    for (const auto& object : objects) object->Advance(screen, time);
+    scene->RenderSlide(screen, objects);
+    scene->FinishFrame(screen);
     EXPECT_TRUE(device->EndScene());
     return gpu::test::ReadPicture(*device->GetBackBuffer());
   }
@@ -291,7 +287,7 @@ TEST_F(FamiliesRenderTest, EachFamilyDrawsAPicture) {
     SCOPED_TRACE(family.name);
     objects.clear();
     const std::unique_ptr<DS_ParticleSystemCtrl> layer = family.make();
-    std::unique_ptr<DS_ABObj> made = layer->CreateObject();
+    std::unique_ptr<DS_ABObj> made = layer->CreateObject(screen);
     auto* sprites = static_cast<DS_SpriteArrayObj*>(made.get());
     objects.emplace_back(std::move(made));
     // The picture after frame 45, or the first one after it that shows a

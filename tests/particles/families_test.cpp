@@ -208,14 +208,13 @@ class ParticleFamilies : public ::testing::TestWithParam<Family> {
   // The object of a fresh layer, made with the generator at its start, and
   // advanced `frames` frames of 1/30 s.
   std::unique_ptr<DS_SpriteArrayObj> Run(int frames) {
+    ScreenContext screen = SceneScreen(640, 360);
     ResetRandForTests();
     const std::unique_ptr<DS_ParticleSystemCtrl> layer = GetParam().make();
-    MadeObject<DS_ParticleSystemCtrl> made = MakeObject(*layer);
-    for (int frame = 1; frame <= frames; ++frame) made.object->Advance(static_cast<float>(frame) / 30.0f);
+    MadeObject<DS_ParticleSystemCtrl> made = MakeObject(*layer, screen);
+    for (int frame = 1; frame <= frames; ++frame) made.object->Advance(screen, static_cast<float>(frame) / 30.0f);
     return std::move(made.object);
   }
-
-  const SceneSize scene{640, 360};
 };
 
 TEST_P(ParticleFamilies, HundredsOfFramesStayFiniteAndNearTheArea) {
@@ -268,8 +267,9 @@ TEST_P(ParticleFamilies, EveryRunPlacesAndMovesTheSameParticles) {
 
 TEST_P(ParticleFamilies, TheObjectOwnsAnIndependentCopy) {
   ResetRandForTests();
+  ScreenContext screen = SceneScreen(640, 360);
   const std::unique_ptr<DS_ParticleSystemCtrl> layer = GetParam().make();
-  MadeObject<DS_ParticleSystemCtrl> made = MakeObject(*layer);
+  MadeObject<DS_ParticleSystemCtrl> made = MakeObject(*layer, screen);
   EXPECT_NE(&made.object->Props(), layer.get());
   EXPECT_EQ(typeid(made.object->Props()), typeid(*layer));
   layer->count.SetValue(3);
@@ -305,10 +305,10 @@ class HalfHitLayer final : public DS_ParticleSystemCtrl {
 };
 
 TEST(SpriteArrayObject, LayoutAndHitTestAreTheLayerCopys) {
-  const SceneSize scene(200, 100);
+  ScreenContext screen = SceneScreen(200, 100);
   HalfHitLayer layer;
   layer.viewX0 = 0.25f;
-  MadeObject<HalfHitLayer> made = MakeObject(layer);
+  MadeObject<HalfHitLayer> made = MakeObject(layer, screen);
   DS_SpriteArrayObj& object = *made.object;
   EXPECT_TRUE(object.HitTest(Point{60, 50}));
   EXPECT_FALSE(object.HitTest(Point{130, 50}));
@@ -317,7 +317,7 @@ TEST(SpriteArrayObject, LayoutAndHitTestAreTheLayerCopys) {
   made.layer().viewX0 = 0.5f;
   made.layer().viewY1 = 0.5f;
   EXPECT_EQ(made.layer().viewRect.left.Value(), 0) << "the pixels follow only on a layout";
-  object.UpdateLayout();
+  object.UpdateLayout(screen);
   EXPECT_EQ(made.layer().viewRect.left.Value(), 100);
   EXPECT_EQ(made.layer().viewRect.bottom.Value(), 50);
   EXPECT_EQ(layer.viewRect.left.Value(), 0) << "the archived layer is not the object's";

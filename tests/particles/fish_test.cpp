@@ -43,8 +43,8 @@ ParticleRecord Creature(float x, float y, float vx, float vy) {
 }
 
 TEST(Fish, PlacementDrawsTheVelocityThenThePlaceAndFacesTheMotion) {
-  const SceneSize scene(400, 200);
   DS_FishConstructor fish;
+  fish.SetSceneSize(400, 200);
   fish.size.SetValue(40);
   fish.viewX0 = 0.5f;
   ParticleRecord p;
@@ -73,7 +73,6 @@ TEST(Fish, PlacementDrawsTheVelocityThenThePlaceAndFacesTheMotion) {
 }
 
 TEST(Fish, TurnsAtTheSidesOnlyOnceWhollyOutside) {
-  const SceneSize scene(400, 200);
   struct SideCase {
     const char* what;
     float x, vx;
@@ -91,6 +90,7 @@ TEST(Fish, TurnsAtTheSidesOnlyOnceWhollyOutside) {
   for (const SideCase& c : cases) {
     SCOPED_TRACE(c.what);
     DS_FishConstructor fish;
+    fish.SetSceneSize(400, 200);
     fish.AdvanceClock(0.1f);
     ParticleRecord p = Creature(c.x, 100, c.vx, 0);
     fish.MoveParticle(p);
@@ -100,8 +100,8 @@ TEST(Fish, TurnsAtTheSidesOnlyOnceWhollyOutside) {
 }
 
 TEST(Fish, AFishThatLeftOnTheLeftTurnsAndSwimsBackIn) {
-  const SceneSize scene(400, 200);
   DS_FishConstructor fish;
+  fish.SetSceneSize(400, 200);
   ParticleRecord p = Creature(30, 100, -40, 0);
   float leftmost = p.posX;
   bool turned = false;
@@ -124,7 +124,6 @@ TEST(Fish, AFishThatLeftOnTheLeftTurnsAndSwimsBackIn) {
 }
 
 TEST(Fish, TurnsAsSoonAsTheTopOrBottomEdgeLeaves) {
-  const SceneSize scene(400, 200);
   struct EdgeCase {
     const char* what;
     float y, vy;
@@ -141,6 +140,7 @@ TEST(Fish, TurnsAsSoonAsTheTopOrBottomEdgeLeaves) {
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.what);
     DS_FishConstructor fish;
+    fish.SetSceneSize(400, 200);
     fish.viewY0 = 0.2f;
     fish.viewY1 = 0.8f;
     fish.AdvanceClock(0.1f);
@@ -151,8 +151,8 @@ TEST(Fish, TurnsAsSoonAsTheTopOrBottomEdgeLeaves) {
 }
 
 TEST(Fish, CourseChangesEverySecondOfRealTimeEvenAtSpeedZero) {
-  const SceneSize scene(400, 200);
   DS_FishConstructor fish;
+  fish.SetSceneSize(400, 200);
   fish.speed.SetValue(0);
   ParticleRecord p = Creature(200, 100, -30, 10);
 
@@ -190,7 +190,6 @@ TEST(Fish, CourseChangesEverySecondOfRealTimeEvenAtSpeedZero) {
 }
 
 TEST(Bird, SlowBirdsAreSpedUp) {
-  const SceneSize scene(400, 200);
   struct SpeedCase {
     float vy;
     float velY;  // afterwards: |v| < 35 becomes v × 3 ÷ 7 + 35
@@ -202,6 +201,7 @@ TEST(Bird, SlowBirdsAreSpedUp) {
   for (const SpeedCase& c : cases) {
     SCOPED_TRACE(c.vy);
     DS_BirdConstructor bird;  // speeds 80 and 50; step 0, lastTime 0
+    bird.SetSceneSize(400, 200);
     ParticleRecord p = Creature(200, 100, 70, c.vy);
     bird.MoveParticle(p);
     EXPECT_NEAR(p.velY, c.velY, 2e-3f);
@@ -213,6 +213,7 @@ TEST(Bird, SlowBirdsAreSpedUp) {
   for (const float vx : {10.0f, -10.0f, 0.5f, -55.0f}) {
     SCOPED_TRACE(vx);
     DS_BirdConstructor bird;
+    bird.SetSceneSize(400, 200);
     ParticleRecord p = Creature(200, 100, vx, 45);
     bird.MoveParticle(p);
     EXPECT_EQ(std::signbit(p.velX), std::signbit(vx));
@@ -222,8 +223,8 @@ TEST(Bird, SlowBirdsAreSpedUp) {
 }
 
 TEST(Ghost, FadesInAndOutAndReappearsElsewhere) {
-  const SceneSize scene(400, 200);
   DS_GhostConstructor ghost;
+  ghost.SetSceneSize(400, 200);
   ghost.fadeMin = 0.2f;
   ghost.fadeMax = 0.8f;
   ghost.transparency.SetValue(0);

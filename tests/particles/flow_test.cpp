@@ -64,8 +64,8 @@ TEST(Flow, DirectionIsCountedCounterClockwiseOnTheScreen) {
 }
 
 TEST(Flow, Direction90AtSpeed100Moves100PixelsUpPerUnitOfScaledTime) {
-  const SceneSize scene(1000, 1000);
   const auto layer = Flow(90, 100.0f);
+  layer->SetSceneSize(1000, 1000);
   ParticleRecord p = At(500, 500);
   for (int frame = 0; frame < 10; ++frame) {
     Step(*layer);
@@ -77,10 +77,10 @@ TEST(Flow, Direction90AtSpeed100Moves100PixelsUpPerUnitOfScaledTime) {
 }
 
 TEST(Flow, AnAreaSpanningTheSceneWrapsAtANewRandomPlace) {
-  const SceneSize scene(200, 100);
   {
     // Leaving at the bottom: back at the top, at a new random x.
     const auto down = Flow(270, 100.0f);
+    down->SetSceneSize(200, 100);
     Step(*down);
     ParticleRecord p = At(60, 104);
     ResetRandForTests();
@@ -92,6 +92,7 @@ TEST(Flow, AnAreaSpanningTheSceneWrapsAtANewRandomPlace) {
   {
     // Leaving at the right: back at the left, at a new random y.
     const auto right = Flow(0, 100.0f);
+    right->SetSceneSize(200, 100);
     Step(*right);
     ParticleRecord p = At(200, 40);
     ResetRandForTests();
@@ -103,6 +104,7 @@ TEST(Flow, AnAreaSpanningTheSceneWrapsAtANewRandomPlace) {
   {
     // Still partly inside: nothing happens.
     const auto down = Flow(270, 100.0f);
+    down->SetSceneSize(200, 100);
     Step(*down);
     ParticleRecord p = At(60, 94);
     down->MoveParticle(p);
@@ -112,7 +114,6 @@ TEST(Flow, AnAreaSpanningTheSceneWrapsAtANewRandomPlace) {
 }
 
 TEST(Flow, ANarrowAreaBouncesAtItsSidesAndWrapsVertically) {
-  const SceneSize scene(200, 100);
   struct BounceCase {
     const char* what;
     std::uint32_t direction;
@@ -129,6 +130,7 @@ TEST(Flow, ANarrowAreaBouncesAtItsSidesAndWrapsVertically) {
   for (const BounceCase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto layer = Flow(c.direction, 100.0f);
+    layer->SetSceneSize(200, 100);
     layer->viewX0 = 0.25f;
     layer->viewX1 = 0.75f;
     ParticleRecord p = At(c.x, 50);
@@ -143,6 +145,7 @@ TEST(Flow, ANarrowAreaBouncesAtItsSidesAndWrapsVertically) {
   }
   // The same area spans the full height: leaving at the bottom wraps.
   const auto down = Flow(270, 100.0f);
+  down->SetSceneSize(200, 100);
   down->viewX0 = 0.25f;
   down->viewX1 = 0.75f;
   Step(*down);
@@ -156,9 +159,9 @@ TEST(Flow, ANarrowAreaBouncesAtItsSidesAndWrapsVertically) {
 }
 
 TEST(Flow, AShortAreaBouncesAtTopAndBottom) {
-  const SceneSize scene(200, 100);
   // The area is y 20 to 80.
   const auto down = Flow(270, 100.0f);
+  down->SetSceneSize(200, 100);
   down->viewY0 = 0.2f;
   down->viewY1 = 0.8f;
   Step(*down);
@@ -168,6 +171,7 @@ TEST(Flow, AShortAreaBouncesAtTopAndBottom) {
   EXPECT_NEAR(p.familyB, -200.0f, 1e-3f);
 
   const auto up = Flow(90, 100.0f);
+  up->SetSceneSize(200, 100);
   up->viewY0 = 0.2f;
   up->viewY1 = 0.8f;
   Step(*up);
@@ -178,10 +182,10 @@ TEST(Flow, AShortAreaBouncesAtTopAndBottom) {
 }
 
 TEST(Flow, WobbleRateZeroKeepsTheWobbleDrawnAtCreation) {
-  const SceneSize scene(640, 360);
   for (const std::uint32_t rate : {0u, 8u}) {
     SCOPED_TRACE(rate);
     const auto layer = Flow(0, 50.0f);
+    layer->SetSceneSize(640, 360);
     layer->turbulence.SetValue(10);
     layer->wobbleRate.SetValue(rate);  // 8: two changes per unit of scaled time
     ResetRandForTests();
@@ -210,8 +214,8 @@ TEST(Flow, WobbleRateZeroKeepsTheWobbleDrawnAtCreation) {
 }
 
 TEST(Flow, TurbulenceMovesSidewaysByTheWobble) {
-  const SceneSize scene(640, 360);
   const auto layer = Flow(0, 100.0f);
+  layer->SetSceneSize(640, 360);
   layer->turbulence.SetValue(10);  // derived 30
   Step(*layer);
   ParticleRecord p = At(300, 180);
@@ -223,7 +227,6 @@ TEST(Flow, TurbulenceMovesSidewaysByTheWobble) {
 }
 
 TEST(Flow, OrientationTurnsOrMirrorsTheSprites) {
-  const SceneSize scene(640, 360);
   struct OrientationCase {
     const char* what;
     std::int32_t orientation;
@@ -240,6 +243,7 @@ TEST(Flow, OrientationTurnsOrMirrorsTheSprites) {
   for (const OrientationCase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto layer = Flow(c.direction, 100.0f);
+    layer->SetSceneSize(640, 360);
     layer->orientation.SetValue(c.orientation);
     layer->size.SetValue(10);
     ParticleRecord p = At(300, 180);

@@ -46,8 +46,8 @@ TEST(Fog, DefaultsAreHalfTransparentPuffsThatNeverFadeOut) {
 }
 
 TEST(Fog, PlacementDrawsPlaceDriftFadeAndSpinInThisOrder) {
-  const SceneSize scene(400, 200);
   DS_FogConstructor fog;
+  fog.SetSceneSize(400, 200);
   fog.driftX = 30.0f;
   fog.driftY = 10.0f;
   ParticleRecord p;
@@ -70,7 +70,6 @@ TEST(Fog, PlacementDrawsPlaceDriftFadeAndSpinInThisOrder) {
 }
 
 TEST(Fog, TheCentreBouncesInsideTheArea) {
-  const SceneSize scene(400, 200);
   struct BounceCase {
     const char* what;
     float x, y, vx, vy;
@@ -89,6 +88,7 @@ TEST(Fog, TheCentreBouncesInsideTheArea) {
   for (const BounceCase& c : cases) {
     SCOPED_TRACE(c.what);
     DS_FogConstructor fog;
+    fog.SetSceneSize(400, 200);
     fog.viewX0 = 0.25f;
     fog.viewX1 = 0.75f;
     fog.viewY0 = 0.25f;
@@ -104,8 +104,8 @@ TEST(Fog, TheCentreBouncesInsideTheArea) {
 }
 
 TEST(Fog, PulsesBetweenItsBoundsWithoutBeingPlacedAnew) {
-  const SceneSize scene(400, 200);
   DS_FogConstructor fog;
+  fog.SetSceneSize(400, 200);
   fog.fadeMin = 0.3f;
   fog.fadeMax = 0.7f;
   fog.transparency.SetValue(0);
@@ -132,7 +132,6 @@ TEST(Fog, PulsesBetweenItsBoundsWithoutBeingPlacedAnew) {
 }
 
 TEST(Fog, TurnsByAFixedAnglePerFrameWhateverTheFrameRate) {
-  const SceneSize scene(400, 200);
   struct RateCase {
     int framesPerSecond;
     float turned;  // radians after one second
@@ -141,6 +140,7 @@ TEST(Fog, TurnsByAFixedAnglePerFrameWhateverTheFrameRate) {
   for (const RateCase& c : cases) {
     SCOPED_TRACE(c.framesPerSecond);
     DS_FogConstructor fog;
+    fog.SetSceneSize(400, 200);
     ParticleRecord p = Puff(200, 100, 0, 0);
     Spin(p, 0.003f);
     for (int frame = 1; frame <= c.framesPerSecond; ++frame) {
@@ -152,6 +152,7 @@ TEST(Fog, TurnsByAFixedAnglePerFrameWhateverTheFrameRate) {
   }
   // A layer at speed 0 stands still but its puffs still turn.
   DS_FogConstructor still;
+  still.SetSceneSize(400, 200);
   still.speed.SetValue(0);
   ParticleRecord p = Puff(200, 100, 10, 10);
   Spin(p, -0.002f);
@@ -164,8 +165,8 @@ TEST(Fog, TurnsByAFixedAnglePerFrameWhateverTheFrameRate) {
 }
 
 TEST(Fog, APuffKeepsItsSizeThroughDaysOfTurning) {
-  const SceneSize scene(400, 200);
   DS_FogConstructor fog;
+  fog.SetSceneSize(400, 200);
   for (const float angle : {0.001f, -0.0037f, 0.004f}) {
     SCOPED_TRACE(angle);
     ParticleRecord p = Puff(200, 100, 0, 0);

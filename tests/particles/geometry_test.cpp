@@ -29,6 +29,7 @@ class SpriteGeometryTest : public ParticleDeviceTest {
   void SetUp() override {
     ParticleDeviceTest::SetUp();
     if (IsSkipped()) return;
+    SetSceneSize(200, 100);
     UseStore(StoreWithPictures({
         {kDot, {PngOf(8, 8, White)}, {}},
         {kWide, {PngOf(16, 8, White)}, {}},
@@ -45,8 +46,6 @@ class SpriteGeometryTest : public ParticleDeviceTest {
     layer.color.SetValue(0x00336699);
     return layer;
   }
-
-  const SceneSize scene{200, 100};
 };
 
 struct Corner {
@@ -72,7 +71,7 @@ TEST_F(SpriteGeometryTest, FourVerticesAroundTheCentreAlongTheAxes) {
        {{60, 45}, {60, 35}, {40, 45}, {40, 35}}},
       {"turned a quarter", 50, 40, 10, 5, {0, 1, 0}, {-1, 0, 0}, {{45, 30}, {55, 30}, {45, 50}, {55, 50}}},
   };
-  MadeObject<StillParticles> made = MakeObject(Layer(1));
+  MadeObject<StillParticles> made = MakeObject(Layer(1), screen);
   ParticleGeomArray& batch = *made.object;
   ASSERT_EQ(batch.particles.size(), 1u);
   ASSERT_EQ(batch.vertexCount, 4u);
@@ -123,7 +122,7 @@ TEST_F(SpriteGeometryTest, TextureCoordinatesWithFlipsAndStrips) {
     layer.flipH.SetValue(c.flipH);
     layer.stripEnabled = c.strip;
     layer.stripFrames = c.stripFrames;
-    MadeObject<StillParticles> made = MakeObject(layer);
+    MadeObject<StillParticles> made = MakeObject(layer, screen);
     made.object->BuildGeometry();
     const std::vector<DX_V::PCT> v = VerticesOf(*made.object);
     ASSERT_EQ(v.size(), 4u);
@@ -144,14 +143,14 @@ TEST_F(SpriteGeometryTest, StripFramesStepOnScaledTimeForAllSprites) {
   layer.stripEnabled = true;
   layer.stripFrames = 4;
   layer.stripRate = 2.0f;  // a frame lasts 0.5 units of scaled time
-  MadeObject<StillParticles> made = MakeObject(layer);
+  MadeObject<StillParticles> made = MakeObject(layer, screen);
   DS_SpriteArrayObj& object = *made.object;
   // Speed 50 is real time; frames of 0.2 s: the strip moves on once more
   // than 0.5 has passed since its last move.
   const float times[] = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 2.8f};
   const std::uint32_t index[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0};
   for (std::size_t frame = 0; frame < std::size(times); ++frame) {
-    object.Advance(times[frame]);
+    object.Advance(screen, times[frame]);
     const std::vector<DX_V::PCT> v = VerticesOf(object);
     for (std::size_t sprite = 0; sprite < 3; ++sprite) {
       EXPECT_EQ(v[sprite * 4 + 1].u, static_cast<float>(index[frame]) / 4.0f) << "frame " << frame;
@@ -175,7 +174,7 @@ TEST_F(SpriteGeometryTest, IndicesNameFourVerticesPerSpriteWithinSixteenBits) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.count);
-    MadeObject<StillParticles> made = MakeObject(Layer(c.count));
+    MadeObject<StillParticles> made = MakeObject(Layer(c.count), screen);
     ParticleGeomArray& batch = *made.object;
     EXPECT_EQ(batch.particles.size(), c.sprites);
     EXPECT_EQ(batch.SpriteCount(), c.sprites);
@@ -193,7 +192,7 @@ TEST_F(SpriteGeometryTest, IndicesNameFourVerticesPerSpriteWithinSixteenBits) {
 }
 
 TEST_F(SpriteGeometryTest, ACountChangeReplacesBothBuffersAndKeepsExtraParticles) {
-  MadeObject<StillParticles> made = MakeObject(Layer(5));
+  MadeObject<StillParticles> made = MakeObject(Layer(5), screen);
   ParticleGeomArray& batch = *made.object;
   const std::weak_ptr<gpu::VertexBuffer> oldVertices = batch.vertexBuffer;
   const std::weak_ptr<gpu::IndexBuffer> oldIndices = batch.indexBuffer;
@@ -205,7 +204,7 @@ TEST_F(SpriteGeometryTest, ACountChangeReplacesBothBuffersAndKeepsExtraParticles
   EXPECT_EQ(batch.particles.size(), 5u) << "the extra particles stay (moved, not drawn)";
   batch.particles[3].posX = 1.0f;
   batch.particles[3].velX = 10.0f;
-  made.object->Advance(0.1f);
+  made.object->Advance(screen, 0.1f);
   EXPECT_FLOAT_EQ(batch.particles[3].posX, 2.0f);
 
   made.layer().count.SetValue(7);
@@ -214,14 +213,14 @@ TEST_F(SpriteGeometryTest, ACountChangeReplacesBothBuffersAndKeepsExtraParticles
 }
 
 TEST_F(SpriteGeometryTest, CountZeroHasNoBuffersAndDrawsNothing) {
-  MadeObject<StillParticles> none = MakeObject(Layer(0));
+  MadeObject<StillParticles> none = MakeObject(Layer(0), screen);
   EXPECT_EQ(none.object->vertexBuffer, nullptr);
   EXPECT_EQ(none.object->indexBuffer, nullptr);
   EXPECT_TRUE(none.object->particles.empty());
-  none.object->Advance(0.1f);  // nothing to build
+  none.object->Advance(screen, 0.1f);  // nothing to build
   EXPECT_EQ(none.object->SpriteCount(), 0u);
 
-  MadeObject<StillParticles> emptied = MakeObject(Layer(4));
+  MadeObject<StillParticles> emptied = MakeObject(Layer(4), screen);
   emptied.layer().count.SetValue(0);
   EXPECT_EQ(emptied.object->vertexBuffer, nullptr) << "an older batch would still be drawn";
   EXPECT_EQ(emptied.object->indexBuffer, nullptr);
@@ -234,7 +233,7 @@ TEST_F(SpriteGeometryTest, RedrawOnFrameChangeOnlyKeepsTheVerticesBetweenFrameCh
     SCOPED_TRACE(redraw);
     StillParticles layer = Layer(1, kBlink);
     layer.redrawOnFrameChangeOnly.SetValue(redraw);
-    MadeObject<StillParticles> made = MakeObject(layer);
+    MadeObject<StillParticles> made = MakeObject(layer, screen);
     DS_SpriteArrayObj& object = *made.object;
     ASSERT_EQ(object.frames.size(), 2u);
     ParticleRecord& p = object.particles[0];
@@ -244,7 +243,7 @@ TEST_F(SpriteGeometryTest, RedrawOnFrameChangeOnlyKeepsTheVerticesBetweenFrameCh
     const float times[] = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.2f};
     const float built[] = {60, 60, 100, 100, 100, 160};  // the left edge's x, redraw set
     for (std::size_t frame = 0; frame < std::size(times); ++frame) {
-      object.Advance(times[frame]);
+      object.Advance(screen, times[frame]);
       const float left = VerticesOf(object)[1].x;
       const float expected = redraw != 0 ? built[frame] : 50.0f + 100.0f * times[frame] - 10.0f;
       if (redraw != 0 && frame < 2) {
@@ -258,7 +257,7 @@ TEST_F(SpriteGeometryTest, RedrawOnFrameChangeOnlyKeepsTheVerticesBetweenFrameCh
 }
 
 TEST_F(SpriteGeometryTest, ThePictureComesFromTheResourceStore) {
-  MadeObject<StillParticles> wide = MakeObject(Layer(2, kWide));
+  MadeObject<StillParticles> wide = MakeObject(Layer(2, kWide), screen);
   EXPECT_EQ(wide.object->frames.size(), 1u);
   EXPECT_NE(wide.object->CurrentFrameTexture(), nullptr);
   EXPECT_EQ(wide.object->pictureWidth, 16u);
@@ -270,16 +269,16 @@ TEST_F(SpriteGeometryTest, ThePictureComesFromTheResourceStore) {
   EXPECT_EQ(wide.object->particles[0].halfHeight, 5.0f);
   EXPECT_EQ(wide.object->overlayTexture, nullptr);
 
-  MadeObject<StillParticles> blink = MakeObject(Layer(1, kBlink));
+  MadeObject<StillParticles> blink = MakeObject(Layer(1, kBlink), screen);
   EXPECT_EQ(blink.object->frames.size(), 2u);
   EXPECT_EQ(blink.object->frameDurations, (std::vector<float>{0.5f, 0.5f}));
 
   StillParticles withOverlay = Layer(1, kDot);
   withOverlay.overlayImage.SetValue(kWide);
-  MadeObject<StillParticles> overlaid = MakeObject(withOverlay);
+  MadeObject<StillParticles> overlaid = MakeObject(withOverlay, screen);
   EXPECT_EQ(overlaid.object->overlayTexture, wide.object->frames[0]) << "the overlay's first texture, shared";
 
-  MadeObject<StillParticles> missing = MakeObject(Layer(1, FileLinkKey{u"C:\\gone.png", 5}));
+  MadeObject<StillParticles> missing = MakeObject(Layer(1, FileLinkKey{u"C:\\gone.png", 5}), screen);
   EXPECT_TRUE(missing.object->frames.empty());
   EXPECT_EQ(missing.object->CurrentFrameTexture(), nullptr);
   EXPECT_EQ(missing.object->particles[0].aspect, 1.0f);
@@ -296,7 +295,7 @@ TEST_F(SpriteGeometryTest, VersionOnePictureDataBecomesTheSpritePicture) {
   layer.legacyFrameDurations = {0.1f, 0.2f, 0.3f};
   layer.legacyFile.resourceId = 40;  // an overlay from a module that is not here
   layer.legacyFile.moduleName = u"shelfpack.dll";
-  MadeObject<StillParticles> made = MakeObject(layer);
+  MadeObject<StillParticles> made = MakeObject(layer, screen);
   const StillParticles& copy = made.layer();
   EXPECT_FALSE(copy.spriteImage.Path().empty());
   EXPECT_EQ(copy.overlayImage.Value(), (FileLinkKey{u"shelfpack.dll", 40}));

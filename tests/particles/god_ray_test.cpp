@@ -52,8 +52,8 @@ TEST(GodRays, SlantFollowsTheAngleAndStaysBounded) {
 }
 
 TEST(GodRays, ABeamSpansTheScenesHeightAtHalfTheAreasHeight) {
-  const SceneSize scene(400, 200);
   DS_GodRayConstructor rays;
+  rays.SetSceneSize(400, 200);
   EXPECT_EQ(rays.rayAngle.Value(), 80u);
   rays.size.SetValue(30);
   rays.viewX0 = 0.25f;
@@ -81,8 +81,8 @@ TEST(GodRays, ABeamSpansTheScenesHeightAtHalfTheAreasHeight) {
 TEST(GodRays, NothingDividesByAZeroSizeOrScene) {
   for (const std::uint32_t side : {0u, 200u}) {
     SCOPED_TRACE(side);
-    const SceneSize scene(side, side);
     DS_GodRayConstructor rays;
+    rays.SetSceneSize(side, side);
     rays.size.SetValue(0);
     rays.rayAngle.SetValue(180);
     ParticleRecord p;
@@ -99,8 +99,8 @@ TEST(GodRays, NothingDividesByAZeroSizeOrScene) {
 }
 
 TEST(GodRays, SwaySidewaysWithANewSpeedNowAndThen) {
-  const SceneSize scene(400, 200);
   DS_GodRayConstructor rays;
+  rays.SetSceneSize(400, 200);
   ResetRandForTests(99);
   ParticleRecord p;
   p.posX = 200;
@@ -130,8 +130,8 @@ TEST(GodRays, SwaySidewaysWithANewSpeedNowAndThen) {
 }
 
 TEST(GodRays, AFadedBeamStartsAgainElsewhere) {
-  const SceneSize scene(400, 200);
   DS_GodRayConstructor rays;
+  rays.SetSceneSize(400, 200);
   rays.fadeMin = 0.2f;
   rays.fadeMax = 0.6f;
   rays.AdvanceClock(0.1f);
@@ -149,7 +149,7 @@ TEST(GodRays, AFadedBeamStartsAgainElsewhere) {
 class GodRayBeams : public ParticleDeviceTest {};
 
 TEST_F(GodRayBeams, AreParallelogramsLeaningByTheirSlant) {
-  const SceneSize scene(400, 200);
+  SetSceneSize(400, 200);
   struct BeamCase {
     std::uint32_t rayAngle;
     float shift;  // of the bottom edge against the top edge, over 200 pixels
@@ -158,11 +158,12 @@ TEST_F(GodRayBeams, AreParallelogramsLeaningByTheirSlant) {
   for (const BeamCase& c : cases) {
     SCOPED_TRACE(c.rayAngle);
     DS_GodRayConstructor rays;
+    rays.SetSceneSize(400, 200);
     rays.rayAngle.SetValue(c.rayAngle);
     rays.count.SetValue(3);
     rays.size.SetValue(20);
-    MadeObject<DS_GodRayConstructor> made = MakeObject(rays);
-    made.object->Advance(0.01f);
+    MadeObject<DS_GodRayConstructor> made = MakeObject(rays, screen);
+    made.object->Advance(screen, 0.01f);
     const std::vector<DX_V::PCT> vertices = VerticesOf(*made.object);
     ASSERT_EQ(vertices.size(), 12u);
     for (std::size_t i = 0; i < 3; ++i) {

@@ -31,8 +31,8 @@ ParticleRecord Blade(float halfHeight) {
 }
 
 TEST(Grass, BladesStandOnTheBottomEdgeMirroredAtRandom) {
-  const SceneSize scene(400, 200);
   DS_GrassConstructor grass;
+  grass.SetSceneSize(400, 200);
   grass.viewX0 = 0.25f;
   grass.viewY1 = 0.75f;  // the area is x 100 to 400, bottom at 150
   ResetRandForTests();
@@ -56,17 +56,18 @@ TEST(Grass, BladesStandOnTheBottomEdgeMirroredAtRandom) {
 class GrassBlades : public ParticleDeviceTest {};
 
 TEST_F(GrassBlades, SwayAboutTheirRootsOnTheBottomEdge) {
-  const SceneSize scene(400, 200);
+  SetSceneSize(400, 200);
   DS_GrassConstructor grass;
+  grass.SetSceneSize(400, 200);
   grass.count.SetValue(20);
   grass.size.SetValue(40);
   grass.swayAmplitude = 12.0f;
   grass.viewY0 = 0.5f;
   grass.viewY1 = 0.9f;  // bottom edge at 180
-  MadeObject<DS_GrassConstructor> made = MakeObject(grass);
+  MadeObject<DS_GrassConstructor> made = MakeObject(grass, screen);
   float widest = 0.0f;
   for (int frame = 1; frame <= 90; ++frame) {
-    made.object->Advance(static_cast<float>(frame) / 30.0f);
+    made.object->Advance(screen, static_cast<float>(frame) / 30.0f);
     const std::vector<DX_V::PCT> vertices = VerticesOf(*made.object);
     ASSERT_EQ(vertices.size(), 80u);
     for (std::size_t i = 0; i < 20; ++i) {
@@ -85,8 +86,8 @@ TEST_F(GrassBlades, SwayAboutTheirRootsOnTheBottomEdge) {
 }
 
 TEST(Grass, TheSwayRunsAcrossTheSceneAsAWave) {
-  const SceneSize scene(400, 200);
   DS_GrassConstructor grass;
+  grass.SetSceneSize(400, 200);
   grass.swayAmplitude = 10.0f;
   // Blades of the same phase rooted at the left edge, in the middle and at
   // the right edge.
@@ -109,6 +110,7 @@ TEST(Grass, TheSwayRunsAcrossTheSceneAsAWave) {
   // at the left edge leans the full amplitude to the left.
   ParticleRecord p = Blade(0.0f);
   DS_GrassConstructor at;
+  at.SetSceneSize(400, 200);
   at.swayAmplitude = 10.0f;
   at.scaledTime = kPi / 2;
   at.MoveParticle(p);
@@ -132,8 +134,8 @@ TEST(Grass, LeansStayFiniteForAnyStoredAmplitudeAndSceneSize) {
   };
   for (const LeanCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const SceneSize scene(c.sceneWidth, 200);
     DS_GrassConstructor grass;
+    grass.SetSceneSize(c.sceneWidth, 200);
     grass.swayAmplitude = c.amplitude;
     ParticleRecord p = Blade(20.0f);
     p.posX = p.velZ = 100.0f;

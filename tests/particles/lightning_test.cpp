@@ -21,8 +21,8 @@ TEST(Lightning, IsAdditiveWithItsViewFlagSet) {
 }
 
 TEST(Lightning, AStrikeLiesWhollyInsideTheAreaTurnedAndSometimesMirrored) {
-  const SceneSize scene(400, 200);
   DS_LightingConstructor lightning;
+  lightning.SetSceneSize(400, 200);
   lightning.size.SetValue(60);
   lightning.viewX0 = 0.25f;
   lightning.viewY1 = 0.5f;  // the area is x 100 to 400, y 0 to 100
@@ -61,8 +61,8 @@ TEST(Lightning, AStrikeLiesWhollyInsideTheAreaTurnedAndSometimesMirrored) {
 void NextDrawDeclines() { ResetRandForTests(6); }
 
 TEST(Lightning, ADarkBoltTriesAStrikeOncePerUnitOfScaledTime) {
-  const SceneSize scene(400, 200);
   DS_LightingConstructor lightning;
+  lightning.SetSceneSize(400, 200);
   lightning.transparency.SetValue(0);
   ParticleRecord p;
   p.sizeFactor = 1.0f;
@@ -84,8 +84,8 @@ TEST(Lightning, ADarkBoltTriesAStrikeOncePerUnitOfScaledTime) {
 }
 
 TEST(Lightning, AStrikeFlashesUpAndDiesAwayWithinASixthOfAUnit) {
-  const SceneSize scene(400, 200);
   DS_LightingConstructor lightning;
+  lightning.SetSceneSize(400, 200);
   lightning.transparency.SetValue(0);
   ParticleRecord p;
   p.sizeFactor = 1.0f;

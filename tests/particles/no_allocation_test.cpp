@@ -63,15 +63,14 @@ class NoAllocationTest : public ParticleDeviceTest {
     layer.stripFrames = 4;
     layer.stripRate = 10.0f;
     layer.spriteImage.SetValue(kBlink);
-    std::unique_ptr<DS_ABObj> object = layer.CreateObject();
+    SetSceneSize(320, 240);
+    std::unique_ptr<DS_ABObj> object = layer.CreateObject(screen);
     EXPECT_NE(object, nullptr);
-    object->Advance(0.02f);
+    object->Advance(screen, 0.02f);
     const long long before = allocations.load();
-    for (int frame = 2; frame <= 121; ++frame) object->Advance(static_cast<float>(frame) * 0.02f);
+    for (int frame = 2; frame <= 121; ++frame) object->Advance(screen, static_cast<float>(frame) * 0.02f);
     return allocations.load() - before;
   }
-
-  const SceneSize scene{320, 240};
 };
 
 TEST_F(NoAllocationTest, SparklesFlowAndRainAdvanceWithoutAllocating) {

@@ -17,7 +17,6 @@
 namespace tl {
 namespace {
 
-using test::SceneSize;
 using test::StillParticles;
 
 struct RecordCase {
@@ -164,8 +163,8 @@ TEST(ParticleView, SidesOfTheViewArea) {
       {"above it", 100, 14, 10, 5, false, false, false, true, true, false, false},
       {"over the top edge", 100, 22, 10, 5, false, false, false, false, true, false, false},
   };
-  const SceneSize scene(200, 100);
   StillParticles layer;
+  layer.SetSceneSize(200, 100);
   layer.viewX0 = 0.25f;
   layer.viewX1 = 0.75f;
   layer.viewY0 = 0.2f;
@@ -193,8 +192,8 @@ TEST(ParticleView, SidesOfTheViewArea) {
 }
 
 TEST(ParticleView, RandomPointInsideKeepsTheWholeSpriteInTheArea) {
-  const SceneSize scene(200, 100);
   StillParticles layer;
+  layer.SetSceneSize(200, 100);
   layer.viewX0 = 0.25f;
   layer.viewX1 = 0.75f;
   ParticleRecord p;

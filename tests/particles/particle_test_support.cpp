@@ -6,8 +6,6 @@
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/resource_buffer.h"
-#include "drawing/picture_metrics.h"
-#include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 #include "platform/image/decoded_image.h"
 #include "platform/image/png_encode.h"
@@ -82,13 +80,12 @@ void ParticleDeviceTest::SetUp() {
   if (!made) GTEST_SKIP() << "no headless OpenGL device: " << made.error();
   device = std::move(*made);
   device->SetMisuseHandler([this](std::string_view message) { misuses.emplace_back(message); });
-  currentDevice = device.get();
+  screen.device = device.get();
   adaptor = std::make_unique<GpuDocResDevice>(*device);
 }
 
 void ParticleDeviceTest::TearDown() {
-  currentResourceManager = nullptr;
-  currentDevice = nullptr;
+  screen.store = nullptr;
   EXPECT_TRUE(misuses.empty()) << misuses.front();
 }
 
@@ -101,7 +98,7 @@ void ParticleDeviceTest::UseStore(const Bytes& storeBytes) {
   };
   store = DS_DocResManager::Read(reader, *adaptor, modules,
                                  [this](const std::string& message) { diagnostics.push_back(message); });
-  currentResourceManager = store.get();
+  screen.store = store.get();
 }
 
 std::vector<DX_V::PCT> VerticesOf(ParticleGeomArray& batch) {

@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the particle tests: a particle layer that leaves its
-// particles where a test puts them, a scene size scope, pictures stored in a
-// resource store (still or animated), and a fixture with a headless device
-// that is the current device with that store.
+// particles where a test puts them, pictures stored in a resource store
+// (still or animated), and a fixture whose screen has a headless device and
+// that store.
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ struct MadeObject {
   L& layer() const { return static_cast<L&>(object->Props()); }
 };
 template <class L>
-MadeObject<L> MakeObject(const L& layer) {
-  std::unique_ptr<DS_ABObj> made = layer.CreateObject();
+MadeObject<L> MakeObject(const L& layer, ScreenContext& screen) {
+  std::unique_ptr<DS_ABObj> made = layer.CreateObject(screen);
   auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(made.get());
   EXPECT_NE(sprites, nullptr);
   made.release();
@@ -76,18 +76,24 @@ Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures);
 // drawn sprites' quads (a parallelogram for god rays and grass).
 bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y);
 
-// A headless device as the current device, and a resource store over it.
+// A screen with a headless device, and a resource store over it.
 class ParticleDeviceTest : public ::testing::Test {
  protected:
   explicit ParticleDeviceTest(int width = 128, int height = 96) : width_(width), height_(height) {}
   void SetUp() override;
   void TearDown() override;
 
-  // Reads `storeBytes` into the current resource store.
+  // Reads `storeBytes` into the screen's resource store.
   void UseStore(const Bytes& storeBytes);
+  // The scene size the screen's layers place their particles in.
+  void SetSceneSize(std::uint32_t width, std::uint32_t height) {
+    screen.metrics.pictureWidth = width;
+    screen.metrics.pictureHeight = height;
+  }
 
   int width_;
   int height_;
+  ScreenContext screen;
   std::unique_ptr<gpu::Device> device;
   std::unique_ptr<GpuDocResDevice> adaptor;
   std::unique_ptr<DS_DocResManager> store;

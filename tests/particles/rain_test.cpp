@@ -35,7 +35,6 @@ TEST(Rain, DefaultsFallStraightDownFast) {
 }
 
 TEST(Rain, StreaksLieAlongTheFlow) {
-  const SceneSize scene(640, 360);
   struct StreakCase {
     std::uint32_t direction;
     Vector3 axisV;  // the streak's length
@@ -44,6 +43,7 @@ TEST(Rain, StreaksLieAlongTheFlow) {
   for (const StreakCase& c : cases) {
     SCOPED_TRACE(c.direction);
     DS_RainConstructor rain;
+    rain.SetSceneSize(640, 360);
     rain.direction.SetValue(c.direction);
     rain.size.SetValue(20);
     ParticleRecord p;
@@ -58,8 +58,8 @@ TEST(Rain, StreaksLieAlongTheFlow) {
 }
 
 TEST(Rain, PlacementDrawsWobbleThenPlaceThenFade) {
-  const SceneSize scene(640, 360);
   DS_RainConstructor rain;
+  rain.SetSceneSize(640, 360);
   rain.transparency.SetValue(0);
   ParticleRecord p;
   p.sizeFactor = 1.0f;
@@ -72,8 +72,8 @@ TEST(Rain, PlacementDrawsWobbleThenPlaceThenFade) {
 }
 
 TEST(Rain, AFadedStreakStartsAgainElsewhere) {
-  const SceneSize scene(640, 360);
   DS_RainConstructor rain;
+  rain.SetSceneSize(640, 360);
   rain.fadeMin = 0.3f;
   rain.fadeMax = 0.8f;
   rain.AdvanceClock(0.01f);  // step 0.01: 20 pixels down

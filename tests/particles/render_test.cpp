@@ -18,7 +18,6 @@
 #include "layers/particles/flow_constructor.h"
 #include "layers/particles/rain_constructor.h"
 #include "layers/particles/sparkle_constructor.h"
-#include "platform/gpu/current_device.h"
 #include "scenes/ds_2d_light.h"
 #include "tests/gpu/gpu_test_support.h"
 #include "tests/particles/particle_test_support.h"
@@ -70,8 +69,6 @@ class ParticleRenderTest : public ParticleDeviceTest {
   void SetUp() override {
     ParticleDeviceTest::SetUp();
     if (IsSkipped()) return;
-    *currentScreenView = ScreenView{};
-    *currentPictureMetrics = PictureMetrics{};
     const auto solid = [](Argb color) { return [color](std::uint32_t, std::uint32_t) { return color; }; };
     UseStore(StoreWithPictures({
         {kNight, {PngOf(kWidth, kHeight, Night)}, {}},
@@ -87,24 +84,22 @@ class ParticleRenderTest : public ParticleDeviceTest {
     scene = std::make_unique<DS_2D_Light>();
     scene->PictureLink().SetValue(kNight);
     scene->Camera().motion.SetValue(0);
-    scene->SetPicturePosition(kPositionFit);
-    scene->CreateDeviceResources();
-    scene->Resize(1, 1);
-    scene->Resize(kWidth, kHeight);
+    scene->SetPicturePosition(screen, kPositionFit);
+    scene->CreateDeviceResources(screen);
+    scene->Resize(screen, 1, 1);
+    scene->Resize(screen, kWidth, kHeight);
     scene->ArmCamera();
-    scene->RestoreDeviceResources();
+    scene->RestoreDeviceResources(screen);
   }
 
   void TearDown() override {
     objects.clear();
     scene.reset();
-    *currentScreenView = ScreenView{};
-    *currentPictureMetrics = PictureMetrics{};
     ParticleDeviceTest::TearDown();
   }
 
   DS_SpriteArrayObj& Add(const DS_ParticleSystemCtrl& layer) {
-    std::unique_ptr<DS_ABObj> made = layer.CreateObject();
+    std::unique_ptr<DS_ABObj> made = layer.CreateObject(screen);
     auto* sprites = static_cast<DS_SpriteArrayObj*>(made.release());
     objects.emplace_back(sprites);
     return *sprites;
@@ -113,10 +108,10 @@ class ParticleRenderTest : public ParticleDeviceTest {
   // One frame: the scene and the objects advance, the slide draws.
   Picture Frame(float time) {
     EXPECT_TRUE(device->BeginScene());
-    scene->Advance(time);
-    for (const auto& object : objects) object->Advance(time);
-    scene->RenderSlide(objects);
-    scene->FinishFrame();
+    scene->Advance(screen, time);
+    for (const auto& object : objects) object->Advance(screen, time);
+    scene->RenderSlide(screen, objects);
+    scene->FinishFrame(screen);
     EXPECT_TRUE(device->EndScene());
     return gpu::test::ReadPicture(*device->GetBackBuffer());
   }

@@ -16,8 +16,8 @@ namespace tl::test {
 namespace {
 
 TEST(Sparkles, PlacedInTheViewAreaWithSlowDrift) {
-  const SceneSize scene(400, 200);
   DS_SparkleConstructor layer;
+  layer.SetSceneSize(400, 200);
   layer.viewX0 = 0.5f;
   layer.viewY1 = 0.5f;
   ResetRandForTests();
@@ -54,8 +54,8 @@ TEST(Sparkles, TwinkleSizeFollowsFadeWhateverTheAspect) {
   };
   // size 40, size factor 0.5: d = 10.
   const TwinkleCase cases[] = {{1.0f, 10.0f, 10.0f}, {0.0f, 5.0f, 5.0f}, {0.5f, 7.5f, 6.875f}};
-  const SceneSize scene(400, 200);
   DS_SparkleConstructor layer;
+  layer.SetSceneSize(400, 200);
   layer.size.SetValue(40);
   for (const TwinkleCase& c : cases) {
     ParticleRecord p;
@@ -71,8 +71,8 @@ TEST(Sparkles, TwinkleSizeFollowsFadeWhateverTheAspect) {
 }
 
 TEST(Sparkles, FadeTurnsAtItsBoundsAndAFadedSparkleMoves) {
-  const SceneSize scene(400, 200);
   DS_SparkleConstructor layer;
+  layer.SetSceneSize(400, 200);
   layer.fadeMin = 0.2f;
   layer.fadeMax = 0.9f;
   layer.transparency.SetValue(0);

@@ -55,13 +55,13 @@ class StaticSprites : public ParticleDeviceTest {
   void SetUp() override {
     ParticleDeviceTest::SetUp();
     if (IsSkipped()) return;
+    SetSceneSize(400, 200);
     const auto white = [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; };
     UseStore(StoreWithPictures({
         {kWide, {PngOf(16, 8, white)}, {}},
         {kBlink, {PngOf(4, 4, white), PngOf(4, 4, white), PngOf(4, 4, white)}, {0.085f, 0.085f, 0.085f}},
     }));
   }
-  const SceneSize scene{400, 200};
 };
 
 TEST_F(StaticSprites, ATurnedPictureAndItsBoundingBox) {
@@ -85,8 +85,8 @@ TEST_F(StaticSprites, ATurnedPictureAndItsBoundingBox) {
     SCOPED_TRACE(c.rotation);
     DS_StatObjConstructor layer;
     Place(layer, c.rotation);
-    MadeObject<DS_StatObjConstructor> made = MakeObject(layer);
-    made.object->Advance(0.02f);
+    MadeObject<DS_StatObjConstructor> made = MakeObject(layer, screen);
+    made.object->Advance(screen, 0.02f);
     const Box box = BoxOf(made.layer());
     EXPECT_EQ(box.left, c.box.left);
     EXPECT_EQ(box.right, c.box.right);
@@ -107,8 +107,8 @@ TEST_F(StaticSprites, ATurnedPictureAndItsBoundingBox) {
 }
 
 TEST(StaticSprite, ViewQuadAndHitTestAreThoseOfItsBox) {
-  const SceneSize scene(400, 200);
   DS_StatObjConstructor layer;
+  layer.SetSceneSize(400, 200);
   layer.placeRect.left.SetValue(10);
   layer.placeRect.right.SetValue(60);
   layer.placeRect.top.SetValue(20);
@@ -133,28 +133,29 @@ TEST(StaticSprite, ViewQuadAndHitTestAreThoseOfItsBox) {
 }
 
 TEST(StaticSprite, ObjectsOfStaticSpritesDrawTheirOutline) {
-  const SceneSize scene(400, 200);
+  ScreenContext screen = SceneScreen(400, 200);
   const DS_StatObjConstructor still;
   const DS_FlowerConstructor flower;
   const DS_DischargeConstructor discharge;
   const DS_FishConstructor fish;
-  EXPECT_EQ(MakeObject(still).object->outlineValue, 1);
-  EXPECT_EQ(MakeObject(flower).object->outlineValue, 1);
-  EXPECT_EQ(MakeObject(discharge).object->outlineValue, 1);
-  EXPECT_EQ(MakeObject(fish).object->outlineValue, 0);
+  EXPECT_EQ(MakeObject(still, screen).object->outlineValue, 1);
+  EXPECT_EQ(MakeObject(flower, screen).object->outlineValue, 1);
+  EXPECT_EQ(MakeObject(discharge, screen).object->outlineValue, 1);
+  EXPECT_EQ(MakeObject(fish, screen).object->outlineValue, 0);
   // The object's hit test reaches the copy's box.
   DS_StatObjConstructor placed;
+  placed.SetSceneSize(400, 200);
   placed.size.SetValue(20);
   placed.placeRect.extraX.SetValue(100);
   placed.placeRect.extraY.SetValue(50);
-  MadeObject<DS_StatObjConstructor> made = MakeObject(placed);
+  MadeObject<DS_StatObjConstructor> made = MakeObject(placed, screen);
   EXPECT_TRUE(made.object->HitTest(Point{95, 45}));
   EXPECT_FALSE(made.object->HitTest(Point{89, 50}));
 }
 
 TEST(StaticSprite, ABoxBeyondThePixelRangeSaturates) {
-  const SceneSize scene(400, 200);
   DS_StatObjConstructor layer;
+  layer.SetSceneSize(400, 200);
   layer.size.SetValue(std::numeric_limits<std::uint32_t>::max());
   layer.placeRect.extraX.SetValue(std::numeric_limits<std::int32_t>::max());
   layer.placeRect.extraY.SetValue(std::numeric_limits<std::int32_t>::min());
@@ -186,12 +187,12 @@ TEST_F(StaticSprites, AnAnimatedPictureRunsOnScaledTime) {
     Place(layer, 0);
     layer.spriteImage.SetValue(kBlink);
     layer.speed.SetValue(c.speed);
-    MadeObject<DS_StatObjConstructor> made = MakeObject(layer);
+    MadeObject<DS_StatObjConstructor> made = MakeObject(layer, screen);
     ASSERT_EQ(made.object->frames.size(), 3u);
     int switches = 0;
     std::uint32_t frame = made.object->currentFrame;
     for (int i = 1; i <= 80; ++i) {
-      made.object->Advance(static_cast<float>(i) * 0.025f);
+      made.object->Advance(screen, static_cast<float>(i) * 0.025f);
       switches += made.object->currentFrame != frame ? 1 : 0;
       frame = made.object->currentFrame;
     }
@@ -200,10 +201,10 @@ TEST_F(StaticSprites, AnAnimatedPictureRunsOnScaledTime) {
 }
 
 TEST(Flower, SwaysAboutTheMiddleOfItsBottomEdge) {
-  const SceneSize scene(400, 200);
   for (const std::uint32_t rotation : {0u, 30u, 90u}) {
     SCOPED_TRACE(rotation);
     DS_FlowerConstructor flower;
+    flower.SetSceneSize(400, 200);
     flower.size.SetValue(60);
     flower.swayAmplitude = 20.0f;
     flower.placeRect.extraX.SetValue(200);
@@ -232,8 +233,8 @@ TEST(Flower, SwaysAboutTheMiddleOfItsBottomEdge) {
 }
 
 TEST(Flower, AllFlowersSwayInStep) {
-  const SceneSize scene(400, 200);
   DS_FlowerConstructor flower;
+  flower.SetSceneSize(400, 200);
   flower.size.SetValue(40);
   ParticleRecord here;
   ParticleRecord there;
@@ -298,13 +299,13 @@ TEST_F(StaticSprites, ADischargeFlickersToADifferentFrameWheneverItsTimerFires) 
   discharge.stripEnabled = true;
   discharge.stripFrames = 4;
   discharge.stripRate = 10.0f;  // every 0.1 units of scaled time
-  MadeObject<DS_DischargeConstructor> made = MakeObject(discharge);
+  MadeObject<DS_DischargeConstructor> made = MakeObject(discharge, screen);
   DS_SpriteArrayObj& object = *made.object;
   int fired = 0;
   std::uint32_t index = object.stripIndex;
   float switched = object.stripSwitchTime;
   for (int i = 1; i <= 120; ++i) {
-    object.Advance(static_cast<float>(i) * 0.03f);
+    object.Advance(screen, static_cast<float>(i) * 0.03f);
     if (object.stripSwitchTime != switched) {
       ++fired;
       EXPECT_NE(object.stripIndex, index) << "the timer fired at " << object.stripSwitchTime;
@@ -330,8 +331,8 @@ TEST_F(StaticSprites, ADischargeStripOfOneFrameStaysAtItsFrame) {
     discharge.stripEnabled = true;
     discharge.stripFrames = frames;
     discharge.stripRate = 30.0f;
-    MadeObject<DS_DischargeConstructor> made = MakeObject(discharge);
-    for (int i = 1; i <= 20; ++i) made.object->Advance(static_cast<float>(i) * 0.05f);
+    MadeObject<DS_DischargeConstructor> made = MakeObject(discharge, screen);
+    for (int i = 1; i <= 20; ++i) made.object->Advance(screen, static_cast<float>(i) * 0.05f);
     EXPECT_EQ(made.object->stripIndex, 0u);
     const std::vector<DX_V::PCT> vertices = VerticesOf(*made.object);
     EXPECT_EQ(vertices[1].u, 0.0f);

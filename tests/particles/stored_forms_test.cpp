@@ -161,8 +161,8 @@ TEST_P(StoredForms, AFormCutShortAtAnyByteIsReadWithoutHarm) {
     ASSERT_TRUE(outcome.fault) << "cut at " << length;
     // Whatever was read can still make its object.
     if (read != nullptr) {
-      const SceneSize scene(320, 200);
-      EXPECT_NE(read->CreateObject(), nullptr);
+      ScreenContext screen = SceneScreen(640, 360);
+      EXPECT_NE(read->CreateObject(screen), nullptr);
     }
   }
 }

@@ -141,26 +141,23 @@ TEST(SceneReadTruncatedTest, ACutCameraKeepsItsDefaultsAndTheFaultIsKept) {
 // A special scene with a layout of its own.
 class OwnLayoutScene final : public DS_2D_Light {
  public:
-  void Resize(std::uint32_t width, std::uint32_t height) override {
+  void Resize(ScreenContext& screen, std::uint32_t width, std::uint32_t height) override {
     ++ownResizes;
-    DS_2D_Light::Resize(width, height);
+    DS_2D_Light::Resize(screen, width, height);
   }
   int ownResizes = 0;
 };
 
+// A screen without a device.
 class SceneLayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    *currentScreenView = ScreenView{};
-    *currentPictureMetrics = PictureMetrics{};
-  }
-  void TearDown() override { SetUp(); }
+  ScreenContext screen;
 };
 
 TEST_F(SceneLayoutTest, APictureThatCannotBeLoadedIsBlackAtTheDefaultSizeWithoutADevice) {
   DS_2D_Light scene;
   ::testing::internal::CaptureStderr();
-  scene.CreateDeviceResources();
+  scene.CreateDeviceResources(screen);
   const std::string diagnostic = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(diagnostic.find("shelfpack.dll"), std::string::npos) << diagnostic;
   EXPECT_EQ(scene.PictureWidth(), 1280u);
@@ -171,20 +168,20 @@ TEST_F(SceneLayoutTest, APictureThatCannotBeLoadedIsBlackAtTheDefaultSizeWithout
 TEST_F(SceneLayoutTest, SetPicturePositionRunsThisScenesResizeNotTheOverride) {
   OwnLayoutScene scene;
   ::testing::internal::CaptureStderr();
-  scene.CreateDeviceResources();  // 1280 × 720 black without a device
+  scene.CreateDeviceResources(screen);  // 1280 × 720 black without a device
   ::testing::internal::GetCapturedStderr();
-  scene.Resize(1280, 1024);
+  scene.Resize(screen, 1280, 1024);
   ASSERT_EQ(scene.ownResizes, 1);
 
-  scene.SetPicturePosition(kPositionFill);
+  scene.SetPicturePosition(screen, kPositionFill);
   EXPECT_EQ(scene.ownResizes, 1);
   EXPECT_EQ(scene.PicturePosition(), kPositionFill);
-  EXPECT_EQ(currentScreenView->position, kPositionFill);
+  EXPECT_EQ(screen.view.position, kPositionFill);
   EXPECT_EQ(scene.TargetWidth(), 1280u);
-  EXPECT_EQ(currentPictureMetrics->pictureWidth, 1280u);
-  EXPECT_EQ(currentPictureMetrics->pictureHeight, 720u);
+  EXPECT_EQ(screen.metrics.pictureWidth, 1280u);
+  EXPECT_EQ(screen.metrics.pictureHeight, 720u);
   // The contained quad of a 16:9 picture in 1280 × 1024: 1280 × 720 at y 152.
-  const auto& quad = currentPictureMetrics->fittedQuad;
+  const auto& quad = screen.metrics.fittedQuad;
   EXPECT_FLOAT_EQ(quad[0].x, 0);
   EXPECT_FLOAT_EQ(quad[0].y, 872);
   EXPECT_FLOAT_EQ(quad[1].y, 152);
@@ -196,33 +193,33 @@ TEST_F(SceneLayoutTest, SetPicturePositionRunsThisScenesResizeNotTheOverride) {
 TEST_F(SceneLayoutTest, PushesNestAndEachPopReturnsToTheLayoutBeforeItsPush) {
   DS_2D_Light scene;
   ::testing::internal::CaptureStderr();
-  scene.CreateDeviceResources();
+  scene.CreateDeviceResources(screen);
   ::testing::internal::GetCapturedStderr();
-  scene.Resize(1280, 1024);
+  scene.Resize(screen, 1280, 1024);
   TargetPair glow, inner;
-  glow.CreatePair(512, 512);  // no device: only the size is kept
-  inner.CreatePair(128, 128);
+  glow.CreatePair(nullptr, 512, 512);  // no device: only the size is kept
+  inner.CreatePair(nullptr, 128, 128);
 
-  scene.PushTarget(glow, kPositionOffscreen);
+  scene.PushTarget(screen, glow, kPositionOffscreen);
   EXPECT_EQ(scene.TargetWidth(), 512u);
-  EXPECT_EQ(currentScreenView->position, kPositionOffscreen);
-  scene.PushTarget(inner, kPositionStretch);
+  EXPECT_EQ(screen.view.position, kPositionOffscreen);
+  scene.PushTarget(screen, inner, kPositionStretch);
   EXPECT_EQ(scene.TargetWidth(), 128u);
-  EXPECT_EQ(currentScreenView->position, kPositionStretch);
+  EXPECT_EQ(screen.view.position, kPositionStretch);
 
-  scene.PopTarget();
+  scene.PopTarget(screen);
   EXPECT_EQ(scene.TargetWidth(), 512u);
-  EXPECT_EQ(currentScreenView->position, kPositionOffscreen);
-  scene.PopTarget();
+  EXPECT_EQ(screen.view.position, kPositionOffscreen);
+  scene.PopTarget(screen);
   EXPECT_EQ(scene.TargetWidth(), 1280u);
   EXPECT_EQ(scene.TargetHeight(), 1024u);
-  EXPECT_EQ(currentScreenView->position, kPositionFit);
+  EXPECT_EQ(screen.view.position, kPositionFit);
 
-  const ScreenView before = *currentScreenView;
-  scene.PopTarget();  // nothing pushed: nothing changes
+  const ScreenView before = screen.view;
+  scene.PopTarget(screen);  // nothing pushed: nothing changes
   EXPECT_EQ(scene.TargetWidth(), 1280u);
-  EXPECT_EQ(currentScreenView->imageMatrix, before.imageMatrix);
-  EXPECT_EQ(currentScreenView->position, before.position);
+  EXPECT_EQ(screen.view.imageMatrix, before.imageMatrix);
+  EXPECT_EQ(screen.view.position, before.position);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "drawing/screen_view.h"
 #include "layers/base/ds_abobj.h"
 #include "layers/base/ds_abobj_constructor.h"
-#include "platform/gpu/current_device.h"
 #include "platform/gpu/effect.h"
 #include "platform/math/matrix.h"
 #include "scenes/ds_2d_light.h"
@@ -103,19 +102,19 @@ class TestObject final : public DS_ABObj {
   TestObject(bool readsBackground, Rect rect, Argb color, std::vector<const TestObject*>& order)
       : DS_ABObj(nullptr), readsBackground_(readsBackground), rect_(rect), color_(color), order_(&order) {}
 
-  void Render(DS_ABRender& scene) override {
+  void Render(ScreenContext& screen, DS_ABRender& scene) override {
     order_->push_back(this);
     received = scene.SceneSoFar();
-    const std::shared_ptr<gpu::Surface> surface = currentDevice->GetRenderTarget(0);
+    const std::shared_ptr<gpu::Surface> surface = screen.device->GetRenderTarget(0);
     target = surface->ContainerTexture();
     if (target) {
       targetWasBlack = true;
       for (const Argb pixel : surface->ReadArgb()) targetWasBlack = targetWasBlack && pixel == kBlack;
     }
-    gpu::Device& device = *currentDevice;
+    gpu::Device& device = *screen.device;
     if (readsBackground_) {
       PictureQuad& quad = scene.BackgroundQuad();
-      currentScreenView->SetWorld(quad.worldMatrix);
+      screen.view.SetWorld(&device, quad.worldMatrix);
       device.SetTexture(0, received);
       device.SetFVF(DX_V::PT::kFvf);
       device.SetStreamSource(quad.vertexBuffer, 0, sizeof(DX_V::PT));
@@ -125,7 +124,7 @@ class TestObject final : public DS_ABObj {
       colorTexture_ = device.CreateTextureFromPixels(1, 1, 1, gpu::Format::A8R8G8B8,
                                                      std::as_bytes(std::span(&color_, 1)), sizeof color_);
     }
-    currentScreenView->SetWorld(MatrixIdentity());
+    screen.view.SetWorld(&device, MatrixIdentity());
     device.SetTexture(0, colorTexture_);
     device.SetFVF(DX_V::PT::kFvf);
     const DX_V::PT corners[4] = {{rect_.left, rect_.bottom, 0, 0, 1},
@@ -134,8 +133,8 @@ class TestObject final : public DS_ABObj {
                                  {rect_.right, rect_.top, 0, 1, 0}};
     device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, std::as_bytes(std::span(corners)), sizeof(DX_V::PT));
   }
-  void Advance(float) override {}
-  void UpdateLayout() override {}
+  void Advance(ScreenContext&, float) override {}
+  void UpdateLayout(const ScreenContext&) override {}
   bool UsesBackground() const override { return readsBackground_; }
 
   std::shared_ptr<gpu::Texture> received;  // SceneSoFar while it was drawn
@@ -177,12 +176,12 @@ class SceneRenderTest : public SceneDeviceTest {
     made->Camera().motion.SetValue(motion);
     made->Camera().zoom.SetValue(zoom);
     scene = std::move(made);
-    scene->SetPicturePosition(kPositionFit);
-    scene->CreateDeviceResources();
-    scene->Resize(1, 1);
-    scene->Resize(kWidth, kHeight);
+    scene->SetPicturePosition(screen, kPositionFit);
+    scene->CreateDeviceResources(screen);
+    scene->Resize(screen, 1, 1);
+    scene->Resize(screen, kWidth, kHeight);
     scene->ArmCamera();
-    scene->RestoreDeviceResources();
+    scene->RestoreDeviceResources(screen);
   }
 
   TestObject& Add(bool readsBackground, Rect rect, Argb color) {
@@ -194,9 +193,9 @@ class SceneRenderTest : public SceneDeviceTest {
   // One frame of the slide show without its fade: advance, the slide, the bars.
   Picture Frame(float time = 0.1f) {
     EXPECT_TRUE(device->BeginScene());
-    scene->Advance(time);
-    scene->RenderSlide(objects);
-    scene->FinishFrame();
+    scene->Advance(screen, time);
+    scene->RenderSlide(screen, objects);
+    scene->FinishFrame(screen);
     EXPECT_TRUE(device->EndScene());
     EXPECT_TRUE(misuses.empty()) << misuses.front();
     return BackBuffer();
@@ -214,14 +213,14 @@ TEST_F(SceneRenderTest, PreparedForOnePixelThenActivatedForTheOutput) {
   auto made = std::make_unique<DS_2D_Light>();
   made->PictureLink().SetValue(kPictureLink);
   scene = std::move(made);
-  scene->SetPicturePosition(kPositionFit);
-  scene->CreateDeviceResources();
+  scene->SetPicturePosition(screen, kPositionFit);
+  scene->CreateDeviceResources(screen);
   EXPECT_EQ(scene->PictureWidth(), kPictureWidth);
   EXPECT_EQ(scene->PictureHeight(), kPictureHeight);
 
   // Prepared but not active: the 1 × 1 layout, in back-buffer pixels.
-  scene->Resize(1, 1);
-  const PictureMetrics& metrics = *currentPictureMetrics;
+  scene->Resize(screen, 1, 1);
+  const PictureMetrics& metrics = screen.metrics;
   EXPECT_FLOAT_EQ(metrics.scaleX, kWidth);
   EXPECT_FLOAT_EQ(metrics.scaleY, kHeight);
   EXPECT_EQ(metrics.pictureWidth, kPictureWidth);
@@ -230,7 +229,7 @@ TEST_F(SceneRenderTest, PreparedForOnePixelThenActivatedForTheOutput) {
   EXPECT_FLOAT_EQ(metrics.fittedQuad[1].y, 30);
   EXPECT_FLOAT_EQ(metrics.fittedQuad[2].x, kWidth);
 
-  scene->Resize(kWidth, kHeight);
+  scene->Resize(screen, kWidth, kHeight);
   EXPECT_FLOAT_EQ(metrics.scaleX, 1);
   EXPECT_FLOAT_EQ(metrics.fittedQuad[0].y, 72);
   EXPECT_FLOAT_EQ(metrics.fittedQuad[1].y, 24);
@@ -331,7 +330,7 @@ TEST_F(SceneRenderTest, AScenesOwnNeedForTheTextureKeepsTheFrameOffscreenForItsF
   EXPECT_EQ(reader.target, Offscreen(1));
   EXPECT_TRUE(scene->Targets().IsBegun()) << "the scene's finish ends the offscreen part";
   EXPECT_TRUE(device->BeginScene());
-  EXPECT_EQ(scene->EndOffscreen(false).CurrentTexture(), Offscreen(1));
+  EXPECT_EQ(scene->EndOffscreen(screen, false).CurrentTexture(), Offscreen(1));
   EXPECT_EQ(device->GetRenderTarget(0)->ContainerTexture(), nullptr);
   EXPECT_TRUE(device->EndScene());
 }
@@ -365,14 +364,14 @@ end
   MakeScene(kPictureLink, 1, 50);
   ASSERT_TRUE(device->BeginScene());
   device->Clear(gpu::ClearFlags::Target, kBlack, 1.0f);
-  scene->Advance(0.1f);
-  scene->RenderBackground(false);
+  scene->Advance(screen, 0.1f);
+  scene->RenderBackground(screen, false);
   effect.SetTechnique("Tinted");
-  scene->DrawQuadWithEffect(scene->BackgroundQuad(), effect);
+  scene->DrawQuadWithEffect(screen, scene->BackgroundQuad(), effect);
 
   // Sprites of the picture's top-right corner block, in picture pixels.
   DS_IndexedMesh<DX_V::PCT> sprites;
-  ASSERT_TRUE(sprites.CreateVertexBuffer(4) && sprites.CreateIndexBuffer(6));
+  ASSERT_TRUE(sprites.CreateVertexBuffer(device.get(), 4) && sprites.CreateIndexBuffer(device.get(), 6));
   const std::span<DX_V::PCT> vertices = sprites.LockVertices();
   const Rect r = kTopRight;
   vertices[0] = {r.left, r.bottom, 0, kMagenta, 0, 1};
@@ -387,8 +386,8 @@ end
   sprites.primitiveType = gpu::PrimitiveType::TriangleList;
   sprites.indexedPrimitiveCount = 2;
   effect.SetTechnique("Coloured");
-  scene->DrawSpritesWithEffect(sprites, effect);
-  scene->FinishFrame();
+  scene->DrawSpritesWithEffect(screen, sprites, effect);
+  scene->FinishFrame(screen);
   ASSERT_TRUE(device->EndScene());
   EXPECT_TRUE(misuses.empty()) << misuses.front();
 
@@ -406,7 +405,7 @@ TEST_F(SceneRenderTest, TheFadeQuadDarkensTheFrameAndLeavesBlendingOn) {
   MakeScene();
   const Picture before = Frame();
   DS_SimpleMesh<DX_V::TLC> fade;
-  ASSERT_TRUE(fade.CreateVertexBuffer(4));
+  ASSERT_TRUE(fade.CreateVertexBuffer(device.get(), 4));
   const std::span<DX_V::TLC> corners = fade.LockVertices();
   const float w = kWidth, h = kHeight;
   corners[0] = {0, h, 0, 1, 0x80000000};
@@ -417,7 +416,7 @@ TEST_F(SceneRenderTest, TheFadeQuadDarkensTheFrameAndLeavesBlendingOn) {
   fade.primitiveCount = 2;
 
   ASSERT_TRUE(device->BeginScene());
-  scene->DrawFadeQuad(fade);
+  scene->DrawFadeQuad(screen, fade);
   ASSERT_TRUE(device->EndScene());
   const Picture after = BackBuffer();
   const Argb red = before.At(28, 30), faded = after.At(28, 30);
@@ -435,14 +434,14 @@ TEST_F(SceneRenderTest, AfterADeviceResetRestoringTheSceneDrawsTheSameFrame) {
       Join(kPlainPicture, {CentreOf(kBottomLeft, kMagenta, "object"), CentreOf(kTopLeft, kYellow, "reader")});
   ExpectPixels(Frame(), expected);
 
-  scene->ReleaseDeviceResources();
+  scene->ReleaseDeviceResources(screen);
   EXPECT_FALSE(scene->Targets().IsUsable());
   EXPECT_EQ(scene->SceneSoFar(), nullptr);
   device->SimulateCooperativeLevel(gpu::CooperativeLevel::NotReset);
   ASSERT_TRUE(device->Reset({kWidth, kHeight}));
   ASSERT_EQ(device->GetRenderState(gpu::RenderState::Lighting), 1u) << "a reset brings the defaults back";
 
-  scene->RestoreDeviceResources();
+  scene->RestoreDeviceResources(screen);
   EXPECT_TRUE(scene->Targets().IsUsable());
   EXPECT_EQ(device->GetRenderState(gpu::RenderState::Lighting), 0u);
   ExpectPixels(Frame(1.0f), expected);
@@ -458,8 +457,8 @@ TEST_F(SceneRenderTest, AChangedPictureLinkReloadsThePictureAndLaysItOutAgain) {
   scene->PictureLink().SetValue(tallLink);
   EXPECT_EQ(scene->PictureWidth(), 64u);
   EXPECT_EQ(scene->PictureHeight(), 96u);
-  EXPECT_EQ(currentPictureMetrics->pictureWidth, 64u);
-  EXPECT_FLOAT_EQ(currentPictureMetrics->fittedQuad[0].x, 32);  // pillarboxed: 64 × 96 at x 32
+  EXPECT_EQ(screen.metrics.pictureWidth, 64u);
+  EXPECT_FLOAT_EQ(screen.metrics.fittedQuad[0].x, 32);  // pillarboxed: 64 × 96 at x 32
   ExpectPixels(Frame(), std::vector<Expect>{{64, 48, kCyan, "the new picture"},
                                             {40, 10, kCyan, "the new picture"},
                                             {10, 48, kBlack, "left bar"},

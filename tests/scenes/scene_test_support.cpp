@@ -7,7 +7,6 @@
 #include "archive/item.h"
 #include "drawing/picture_metrics.h"
 #include "drawing/screen_view.h"
-#include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 #include "platform/image/png_encode.h"
 
@@ -52,13 +51,11 @@ Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures) {
 }
 
 void SceneDeviceTest::SetUp() {
-  *currentScreenView = ScreenView{};
-  *currentPictureMetrics = PictureMetrics{};
   auto made = gpu::CreateHeadlessDevice(kWidth, kHeight);
   if (!made) GTEST_SKIP() << "no headless OpenGL device: " << made.error();
   device = std::move(*made);
   device->SetMisuseHandler([this](std::string_view message) { misuses.emplace_back(message); });
-  currentDevice = device.get();
+  screen.device = device.get();
   adaptor = std::make_unique<GpuDocResDevice>(*device);
 }
 
@@ -72,10 +69,7 @@ void SceneDeviceTest::TearDown() {
     if (gpu::test::WritePng(BackBuffer(), name + ".png"))
       std::fprintf(stderr, "saved the output as %s.png\n", name.c_str());
   }
-  currentResourceManager = nullptr;
-  currentDevice = nullptr;
-  *currentScreenView = ScreenView{};
-  *currentPictureMetrics = PictureMetrics{};
+  screen.store = nullptr;
 }
 
 void SceneDeviceTest::UseStore(const Bytes& storeBytes) {
@@ -87,7 +81,7 @@ void SceneDeviceTest::UseStore(const Bytes& storeBytes) {
   };
   store = DS_DocResManager::Read(reader, *adaptor, modules,
                                  [this](const std::string& message) { diagnostics.push_back(message); });
-  currentResourceManager = store.get();
+  screen.store = store.get();
 }
 
 gpu::test::Picture SceneDeviceTest::BackBuffer() const { return gpu::test::ReadPicture(*device->GetBackBuffer()); }

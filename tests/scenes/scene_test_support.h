@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the scene tests: pictures as PNG bytes, a resource store
-// that embeds one, and a fixture that makes a headless device the current
-// device with a fresh screen view and picture record.
+// that embeds one, and a fixture whose screen has a headless device and a
+// fresh view and picture record.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "document/doc_res_gpu.h"
 #include "document/doc_res_manager.h"
 #include "document/file_link.h"
+#include "drawing/screen_context.h"
 #include "platform/gpu/device.h"
 #include "tests/gpu/gpu_test_support.h"
 
@@ -41,10 +42,11 @@ class SceneDeviceTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Reads `storeBytes` into the current resource store.
+  // Reads `storeBytes` into the screen's resource store.
   void UseStore(const Bytes& storeBytes);
   gpu::test::Picture BackBuffer() const;
 
+  ScreenContext screen;
   std::unique_ptr<gpu::Device> device;
   std::unique_ptr<GpuDocResDevice> adaptor;
   std::unique_ptr<DS_DocResManager> store;

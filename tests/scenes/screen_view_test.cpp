@@ -158,7 +158,7 @@ class FitTest : public ::testing::TestWithParam<FitCase> {};
 TEST_P(FitTest, PlacesThePictureTheBarsAndTheRatios) {
   const FitCase& c = GetParam();
   ScreenView view;
-  view.Fit(1280, 1024, c.picture, c.position, false);
+  view.Fit(nullptr, 1280, 1024, c.picture, c.position, false);
 
   EXPECT_EQ(view.position, c.position);
   EXPECT_EQ(view.pictureWidth, c.picture.width);
@@ -198,12 +198,12 @@ INSTANTIATE_TEST_SUITE_P(Positions, FitTest, ::testing::ValuesIn(kFitCases),
 
 TEST(ScreenViewTest, StretchCoversTheOutputAndFillShowsTheMiddleColumns) {
   ScreenView view;
-  view.Fit(1280, 1024, {1600, 900}, kPositionStretch, false);
+  view.Fit(nullptr, 1280, 1024, {1600, 900}, kPositionStretch, false);
   const Point2 far = ToTarget(view.ObjectViewProjection(MatrixIdentity()), 1600, 900, kTw, kTh);
   EXPECT_NEAR(far.x, 1280, 0.01);
   EXPECT_NEAR(far.y, 1024, 0.01);
 
-  view.Fit(1280, 1024, {1600, 900}, kPositionFill, false);
+  view.Fit(nullptr, 1280, 1024, {1600, 900}, kPositionFill, false);
   const Matrix toClip = view.ObjectViewProjection(MatrixIdentity());
   // The picture columns that land on the output's left and right edges.
   const float perColumn = ToTarget(toClip, 1, 0, kTw, kTh).x - ToTarget(toClip, 0, 0, kTw, kTh).x;
@@ -215,7 +215,7 @@ TEST(ScreenViewTest, StretchCoversTheOutputAndFillShowsTheMiddleColumns) {
 
 TEST(ScreenViewTest, AZeroSizeFitsAsOnePixelInsteadOfDividingByZero) {
   ScreenView view;
-  view.Fit(0, 0, {0, 0}, kPositionStretch, false);
+  view.Fit(nullptr, 0, 0, {0, 0}, kPositionStretch, false);
   EXPECT_EQ(view.pictureWidth, 0u);
   for (const float value : {view.pixelRatio, view.ratioX, view.ratioY, view.inverseFillX, view.inverseFillY,
                             view.imageMatrix.m[0][0], view.projection.m[0][0]}) {
@@ -225,7 +225,7 @@ TEST(ScreenViewTest, AZeroSizeFitsAsOnePixelInsteadOfDividingByZero) {
 
 TEST(ScreenViewTest, ToTargetKeepsTheTargetsPixelsAndTheOffscreenPositionLeavesTheCameraOut) {
   ScreenView view;
-  view.Fit(512, 512, {1600, 900}, kPositionOffscreen, true);
+  view.Fit(nullptr, 512, 512, {1600, 900}, kPositionOffscreen, true);
   // Like Stretch: the picture covers the target.
   const Point2 far = ToTarget(view.ObjectViewProjection(MatrixIdentity()), 1600, 900, 512, 512);
   EXPECT_NEAR(far.x, 512, 0.01);
@@ -236,7 +236,7 @@ TEST(ScreenViewTest, ToTargetKeepsTheTargetsPixelsAndTheOffscreenPositionLeavesT
   // The picture's own matrix carries the fill only in this position.
   EXPECT_EQ(view.PictureViewProjection(), withoutCamera);
 
-  view.Fit(512, 512, {1600, 900}, kPositionFit, true);
+  view.Fit(nullptr, 512, 512, {1600, 900}, kPositionFit, true);
   EXPECT_NE(view.ObjectViewProjection(MatrixIdentity()), view.PictureViewProjection());
   view.SetCamera(1, 0, 0);
   EXPECT_EQ(view.ObjectViewProjection(MatrixIdentity()), view.PictureViewProjection());
@@ -244,7 +244,7 @@ TEST(ScreenViewTest, ToTargetKeepsTheTargetsPixelsAndTheOffscreenPositionLeavesT
 
 TEST(ScreenViewTest, ZoomOneIsTheIdentityForEveryPan) {
   ScreenView view;
-  view.Fit(1280, 1024, {1600, 900}, kPositionFit, false);
+  view.Fit(nullptr, 1280, 1024, {1600, 900}, kPositionFit, false);
   for (const float pan : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f}) {
     view.SetCamera(1, pan, -pan);
     EXPECT_EQ(view.cameraMatrix, MatrixIdentity()) << "pan " << pan;
@@ -253,7 +253,7 @@ TEST(ScreenViewTest, ZoomOneIsTheIdentityForEveryPan) {
 
 TEST(ScreenViewTest, PanKeepsItsEdgeOfThePictureInPlace) {
   ScreenView view;
-  view.Fit(1280, 1024, {1600, 900}, kPositionFit, false);
+  view.Fit(nullptr, 1280, 1024, {1600, 900}, kPositionFit, false);
   const auto land = [&](float x, float y) {
     const Matrix& c = view.cameraMatrix;
     return Point2{x * c.m[0][0] + c.m[3][0], y * c.m[1][1] + c.m[3][1]};
@@ -275,7 +275,7 @@ TEST(ScreenViewTest, PanKeepsItsEdgeOfThePictureInPlace) {
 
 TEST(ScreenViewTest, AZeroZoomLeavesThePictureUnzoomed) {
   ScreenView view;
-  view.Fit(1280, 1024, {1600, 900}, kPositionFit, false);
+  view.Fit(nullptr, 1280, 1024, {1600, 900}, kPositionFit, false);
   view.SetCamera(0, -1, 1);
   EXPECT_EQ(view.cameraMatrix, MatrixIdentity());
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "drawing/target_pair.h"
-#include "platform/gpu/current_device.h"
 #include "tests/scenes/scene_test_support.h"
 
 namespace tl::test {
@@ -44,7 +43,7 @@ class TargetPairTest : public SceneDeviceTest {
 TEST_F(TargetPairTest, MakesTwoRenderTargetsOfTheGivenSize) {
   TargetPair pair;
   EXPECT_FALSE(pair.IsUsable());
-  pair.CreatePair(64, 32);
+  pair.CreatePair(device.get(), 64, 32);
   ASSERT_TRUE(pair.IsUsable());
   EXPECT_EQ(pair.Width(), 64u);
   EXPECT_EQ(pair.Height(), 32u);
@@ -66,25 +65,25 @@ TEST_F(TargetPairTest, MakesTwoRenderTargetsOfTheGivenSize) {
 
 TEST_F(TargetPairTest, DrawsIntoEachTextureInTurnAndRestoresTheBackBuffer) {
   TargetPair pair;
-  pair.CreatePair(kWidth, kHeight);
-  pair.BeginPair();
+  pair.CreatePair(device.get(), kWidth, kHeight);
+  pair.BeginPair(device.get());
   EXPECT_TRUE(pair.IsBegun());
   EXPECT_EQ(TargetTexture(), pair.Texture(0));
   EXPECT_EQ(device->GetDepthStencilSurface(), nullptr) << "no depth surface offscreen";
   device->Clear(gpu::ClearFlags::Target, 0xFF3366CC, 1.0f);
 
-  const std::shared_ptr<gpu::Texture> drawn = pair.SwapPair();
+  const std::shared_ptr<gpu::Texture> drawn = pair.SwapPair(device.get());
   EXPECT_EQ(drawn, pair.Texture(0));
   EXPECT_EQ(pair.CurrentIndex(), 1);
   EXPECT_EQ(TargetTexture(), pair.Texture(1));
   EXPECT_TRUE(AllOf(*pair.Texture(1), 0xFF000000)) << "the new target starts opaque black";
   EXPECT_TRUE(AllOf(*drawn, 0xFF3366CC)) << "the old one keeps what was drawn";
 
-  EXPECT_EQ(pair.SwapPair(), pair.Texture(1));
+  EXPECT_EQ(pair.SwapPair(device.get()), pair.Texture(1));
   EXPECT_EQ(TargetTexture(), pair.Texture(0));
   EXPECT_TRUE(AllOf(*pair.Texture(0), 0xFF000000));
 
-  pair.EndPair();
+  pair.EndPair(device.get());
   EXPECT_FALSE(pair.IsBegun());
   EXPECT_EQ(device->GetRenderTarget(0), backBuffer);
   EXPECT_EQ(device->GetDepthStencilSurface(), depth);
@@ -104,12 +103,12 @@ TEST_F(TargetPairTest, APairThatCannotBeMadeLeavesTheTargetAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TargetPair pair;
-    if (c.width != 0 || c.height != 0) pair.CreatePair(c.width, c.height);
+    if (c.width != 0 || c.height != 0) pair.CreatePair(device.get(), c.width, c.height);
     EXPECT_FALSE(pair.IsUsable());
-    pair.BeginPair();
+    pair.BeginPair(device.get());
     EXPECT_FALSE(pair.IsBegun());
-    EXPECT_EQ(pair.SwapPair(), nullptr);
-    pair.EndPair();
+    EXPECT_EQ(pair.SwapPair(device.get()), nullptr);
+    pair.EndPair(device.get());
     EXPECT_EQ(device->GetRenderTarget(0), backBuffer);
     EXPECT_EQ(device->GetDepthStencilSurface(), depth);
   }
@@ -117,14 +116,14 @@ TEST_F(TargetPairTest, APairThatCannotBeMadeLeavesTheTargetAlone) {
 
 TEST_F(TargetPairTest, ASwapOutsideBeginAndEndOnlyMovesOn) {
   TargetPair pair;
-  pair.CreatePair(16, 16);
-  EXPECT_EQ(pair.SwapPair(), pair.Texture(0));
+  pair.CreatePair(device.get(), 16, 16);
+  EXPECT_EQ(pair.SwapPair(device.get()), pair.Texture(0));
   EXPECT_EQ(pair.CurrentTexture(), pair.Texture(1));
   EXPECT_EQ(device->GetRenderTarget(0), backBuffer);
   // The next Begin draws into the texture the swap moved to.
-  pair.BeginPair();
+  pair.BeginPair(device.get());
   EXPECT_EQ(TargetTexture(), pair.Texture(1));
-  pair.EndPair();
+  pair.EndPair(device.get());
 }
 
 }  // namespace

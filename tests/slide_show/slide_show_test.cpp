@@ -12,9 +12,8 @@
 #include "archive/iof_writer.h"
 #include "document/doc_res_device.h"
 #include "document/doc_res_gpu.h"
-#include "drawing/picture_metrics.h"
+#include "drawing/screen_context.h"
 #include "drawing/screen_view.h"
-#include "platform/gpu/current_device.h"
 #include "platform/gpu/headless.h"
 #include "scenes/ds_2d_light.h"
 #include "show/audio_file.h"
@@ -36,17 +35,12 @@ class SlideShowTest : public ::testing::Test {
     auto made = gpu::CreateHeadlessDevice(kWidth, kHeight);
     ASSERT_TRUE(made) << made.error();
     device = std::move(*made);
-    currentDevice = device.get();
-    currentScreenView = &view;
-    currentPictureMetrics = &metrics;
+    screen.device = device.get();
     resourceDevice = std::make_unique<GpuDocResDevice>(*device);
   }
   void TearDown() override {
+    screen.store = nullptr;
     project = {};
-    currentResourceManager = nullptr;
-    currentDevice = nullptr;
-    currentScreenView = &DefaultScreenView();
-    currentPictureMetrics = &DefaultPictureMetrics();
   }
 
   // Loads and prepares `slides` in picture position 2 (the picture fills the output).
@@ -56,23 +50,23 @@ class SlideShowTest : public ::testing::Test {
     auto loaded = LoadProject(archive, *resourceDevice, ModuleSource{}, [](const std::string&) {});
     EXPECT_TRUE(loaded) << loaded.error();
     project = std::move(*loaded);
-    project.show->Prepare();
-    project.show->SetPicturePosition(2);
+    screen.store = project.resources.get();
+    project.show->Prepare(screen);
+    project.show->SetPicturePosition(screen, 2);
     return *project.show;
   }
 
   std::uint32_t CentrePixelAt(DS_SlideShow_Light& show, float time) {
-    show.Advance(time);
+    show.Advance(screen, time);
     EXPECT_TRUE(device->BeginScene());
-    show.Render();
+    show.Render(screen);
     device->EndScene();
     return device->GetBackBuffer()->ReadArgb()[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2)];
   }
 
   std::unique_ptr<gpu::Device> device;
   std::unique_ptr<GpuDocResDevice> resourceDevice;
-  ScreenView view;
-  PictureMetrics metrics;
+  ScreenContext screen;
   Bytes archive;
   LoadedProject project;
 };
@@ -92,7 +86,7 @@ TEST_F(SlideShowTest, TwoSlidesFadeThroughBlackAndFollowEachOtherInTurn) {
       {24.0f, 0, 0.5f},  {35.5f, 0, 1.0f},  {35.75f, 1, 1.0f},
   };
   for (const Frame& frame : frames) {
-    show.Advance(frame.time);
+    show.Advance(screen, frame.time);
     EXPECT_EQ(show.CurrentSlideIndex(), frame.slide) << "at " << frame.time;
     EXPECT_NEAR(show.FadeFactor(), frame.fade, 1e-5) << "at " << frame.time;
   }
@@ -101,7 +95,7 @@ TEST_F(SlideShowTest, TwoSlidesFadeThroughBlackAndFollowEachOtherInTurn) {
 TEST_F(SlideShowTest, OneSlideNeverChangesNorFades) {
   DS_SlideShow_Light& show = Play({{1, 10, 1}});
   for (const float time : {0.0f, 11.5f, 12.5f, 1000.0f}) {
-    show.Advance(time);
+    show.Advance(screen, time);
     EXPECT_EQ(show.CurrentSlideIndex(), 0u);
     EXPECT_EQ(show.FadeFactor(), 0.0f);
   }
@@ -112,7 +106,7 @@ TEST_F(SlideShowTest, ZeroLengthFadesSwitchStraightToTheNextSlide) {
   const float times[] = {0.0f, 1.0f, 2.0f, 2.5f, 3.0f};
   const std::size_t slides[] = {0, 0, 0, 1, 1};
   for (std::size_t i = 0; i < std::size(times); ++i) {
-    show.Advance(times[i]);
+    show.Advance(screen, times[i]);
     EXPECT_EQ(show.CurrentSlideIndex(), slides[i]) << "at " << times[i];
     EXPECT_EQ(show.FadeFactor(), 0.0f) << "at " << times[i];
     EXPECT_FALSE(std::isnan(show.FadeFactor()));
@@ -133,9 +127,9 @@ TEST_F(SlideShowTest, DrawsTheCurrentPictureUnderItsFade) {
 
 TEST_F(SlideShowTest, AMovingCameraMovesThePictureAndAStillOneDoesNot) {
   const auto frameAt = [this](DS_SlideShow_Light& show, float time) {
-    show.Advance(time);
+    show.Advance(screen, time);
     EXPECT_TRUE(device->BeginScene());
-    show.Render();
+    show.Render(screen);
     device->EndScene();
     return device->GetBackBuffer()->ReadArgb();
   };
@@ -150,7 +144,7 @@ TEST_F(SlideShowTest, AMovingCameraMovesThePictureAndAStillOneDoesNot) {
 
 // ---- Loading --------------------------------------------------------------------------------
 
-TEST_F(SlideShowTest, LoadsTheSlidesFieldsAndMakesTheStoreCurrent) {
+TEST_F(SlideShowTest, LoadsTheSlidesFieldsAndTheirPicturesFromTheStore) {
   DS_SlideShow_Light& show = Play({{2, 7, 3}, {1, 10, 1}});
   ASSERT_EQ(show.slides.size(), 2u);
   const DS_SlideContainer& first = *show.slides[0];
@@ -161,7 +155,6 @@ TEST_F(SlideShowTest, LoadsTheSlidesFieldsAndMakesTheStoreCurrent) {
   ASSERT_TRUE(first.scene);
   EXPECT_EQ(first.scene->PictureLink().Path(), u"slide0.png");
   EXPECT_EQ(first.scene->PictureWidth(), 32u);
-  EXPECT_EQ(currentResourceManager, project.resources.get());
 }
 
 Bytes ShowHeaderThenSlideWithScene(std::u16string_view sceneClass) {
@@ -207,7 +200,6 @@ TEST(LoadProjectTest, EveryTruncationIsRefusedAndOnlyTheWholeArchiveLoads) {
     ASSERT_FALSE(loaded) << "a project cut to " << size << " of " << whole.size() << " bytes loaded";
   }
   EXPECT_TRUE(LoadProject(whole, device, ModuleSource{}, [](const std::string&) {}));
-  currentResourceManager = nullptr;
 }
 
 TEST(LoadProjectTest, AHugeSlideCountEndsWithTheData) {

@@ -28,11 +28,7 @@ SoundStore::SoundStore(const std::vector<std::pair<FileLinkKey, Bytes>>& files) 
   ModuleSource modules;
   modules.openOwn = []() -> Expected<std::unique_ptr<res::ResourceModule>> { return Error{"no resources of its own"}; };
   store_ = DS_DocResManager::Read(reader, device_, modules, [](const std::string&) {});
-  currentResourceManager = store_.get();
-}
-
-SoundStore::~SoundStore() {
-  if (currentResourceManager == store_.get()) currentResourceManager = nullptr;
+  screen_.store = store_.get();
 }
 
 std::unique_ptr<DS_WAV_Constructor> WavLayer(const FileLinkKey& link, const LayerValues& values) {

@@ -226,12 +226,12 @@ TEST_F(MusicOutput, VolumeIsReadAtEachStart) {
 // Muted settings: neither the layers nor the music are heard.
 TEST_F(MusicOutput, MuteSilencesEverything) {
   const FileLinkKey link{u"C:\\sounds\\loop.wav", 9};
-  const SoundStore store({{link, WavBytes(kShape, Tone(kShape, 1000, 0.1, kAmplitude))}});
+  SoundStore store({{link, WavBytes(kShape, Tone(kShape, 1000, 0.1, kAmplitude))}});
   SoundDevice::SetOutputVolume(OutputVolumeLevel(100, true));
   MusicPlayer music([this] { notices_.Post(); }, [] { return MusicVolumeLevel(100, true); });
   const std::uint64_t mark = DiskOutput::Mark();
   const auto layer = WavLayer(link);
-  auto object = layer->CreateObject();
+  auto object = layer->CreateObject(store.Screen());
   music.Start({files_[0]});
   ASSERT_TRUE(notices_.WaitFor(1));
   const Frames frames = DiskOutput::Read(mark, FramesOf(0.3));

@@ -25,13 +25,13 @@ TEST(NoSoundOutput, OneLineSaysSoAndEverythingGoesOnSilently) {
 
   const WavShape shape{SampleFormat::Signed16, 1, 44100, false};
   const FileLinkKey link{u"C:\\sounds\\tone.wav", 1};
-  const SoundStore store({{link, WavBytes(shape, Tone(shape, 1000, 0.1))}});
+  SoundStore store({{link, WavBytes(shape, Tone(shape, 1000, 0.1))}});
   const auto layer = WavLayer(link, {.playMode = 1, .minPause = 1, .maxPause = 1});
-  auto object = layer->CreateObject();
+  auto object = layer->CreateObject(store.Screen());
   auto& sound = dynamic_cast<DS_Sound&>(*object);
   EXPECT_EQ(dynamic_cast<const DS_WAV_Constructor&>(sound.SoundLayer()).Buffer(), nullptr);
   sound.SetActive(true);
-  sound.Advance(0.5f);
+  sound.Advance(store.Screen(), 0.5f);
   sound.Notify(0);
   sound.SetActive(false);
   // The schedule keeps time without a sound.

@@ -64,10 +64,10 @@ TEST_F(SoundLayerOutput, LoopingLayerPlaysEveryFormatAtItsLevel) {
   for (const WavShape& shape : shapes) {
     SCOPED_TRACE(std::to_string(static_cast<int>(shape.sample)) + " × " + std::to_string(shape.channels) + " at " +
                  std::to_string(shape.rate) + (shape.extensible ? " extensible" : ""));
-    const SoundStore store({{kLink, LoopTone(shape)}});
+    SoundStore store({{kLink, LoopTone(shape)}});
     const auto layer = WavLayer(kLink);
     const std::uint64_t mark = DiskOutput::Mark();
-    auto object = layer->CreateObject();
+    auto object = layer->CreateObject(store.Screen());
     const Frames frames = Steady(mark);
     for (const Channel channel : {Channel::Left, Channel::Right}) {
       EXPECT_NEAR(LevelDb(frames, channel), kFullToneDb, 0.5);
@@ -87,12 +87,12 @@ TEST_F(SoundLayerOutput, VolumeAndPanSetTheChannelLevels) {
       {100, 50, 0, 0},    {0, 50, -50, -50},  {100, 0, 0, -50},   {100, 100, -50, 0},
       {50, 25, -25, -50}, {80, 70, -30, -10}, {200, 300, -50, 0},  // beyond 100: as 100
   };
-  const SoundStore store({{kLink, LoopTone(kCd)}});
+  SoundStore store({{kLink, LoopTone(kCd)}});
   for (const Case& c : cases) {
     SCOPED_TRACE("volume " + std::to_string(c.volume) + ", pan " + std::to_string(c.pan));
     const auto layer = WavLayer(kLink, {.volume = c.volume, .pan = c.pan});
     const std::uint64_t mark = DiskOutput::Mark();
-    auto object = layer->CreateObject();
+    auto object = layer->CreateObject(store.Screen());
     const Frames frames = Steady(mark);
     EXPECT_NEAR(LevelDb(frames, Channel::Left), kFullToneDb + c.leftDb, 0.3);
     EXPECT_NEAR(LevelDb(frames, Channel::Right), kFullToneDb + c.rightDb, 0.3);
@@ -102,10 +102,10 @@ TEST_F(SoundLayerOutput, VolumeAndPanSetTheChannelLevels) {
 }
 
 TEST_F(SoundLayerOutput, OutputVolumeAppliesToPlayingLayersAndMuteSilences) {
-  const SoundStore store({{kLink, LoopTone(kCd)}});
+  SoundStore store({{kLink, LoopTone(kCd)}});
   const auto layer = WavLayer(kLink, {.volume = 100, .pan = 0});
   const std::uint64_t mark = DiskOutput::Mark();
-  auto object = layer->CreateObject();
+  auto object = layer->CreateObject(store.Screen());
   const auto& buffer = dynamic_cast<const DS_WAV_Constructor&>(dynamic_cast<DS_Sound&>(*object).SoundLayer()).Buffer();
   ASSERT_NE(buffer, nullptr);
   EXPECT_NEAR(LevelDb(Steady(mark), Channel::Left), kFullToneDb, 0.3);
@@ -129,10 +129,10 @@ TEST_F(SoundLayerOutput, OutputVolumeAppliesToPlayingLayersAndMuteSilences) {
 TEST_F(SoundLayerOutput, ReenteredSlideRestartsItsLoopsFromTheBeginning) {
   // 0.1 s at 500 Hz, then 0.9 s at 2 kHz: where the sound is tells its pitch.
   const WavShape shape = kCd;
-  const SoundStore store({{kLink, WavBytes(shape, Joined(Tone(shape, 500, 0.1), Tone(shape, 2000, 0.9)))}});
+  SoundStore store({{kLink, WavBytes(shape, Joined(Tone(shape, 500, 0.1), Tone(shape, 2000, 0.9)))}});
   const auto layer = WavLayer(kLink);
   const std::uint64_t mark = DiskOutput::Mark();
-  auto object = layer->CreateObject();
+  auto object = layer->CreateObject(store.Screen());
   const auto onset = DiskOutput::FindSound(mark, FramesOf(10));
   ASSERT_TRUE(onset);
   EXPECT_NEAR(FrequencyHz(DiskOutput::Read(*onset, FramesOf(0.08)), Channel::Left), 500, 20);
@@ -152,15 +152,15 @@ TEST_F(SoundLayerOutput, ReenteredSlideRestartsItsLoopsFromTheBeginning) {
 // slide is entered, once on the first frame, then again on the first frame
 // later than 3 s of show time after each shot.
 TEST_F(SoundLayerOutput, OneShotPlaysAgainAfterItsPause) {
-  const SoundStore store({{kLink, WavBytes(kCd, Tone(kCd, kToneHz, 0.05, kAmplitude))}});
+  SoundStore store({{kLink, WavBytes(kCd, Tone(kCd, kToneHz, 0.05, kAmplitude))}});
   const auto layer = WavLayer(kLink, {.playMode = 1, .minPause = 3, .maxPause = 3});
-  auto object = layer->CreateObject();
+  auto object = layer->CreateObject(store.Screen());
   EXPECT_TRUE(IsSilent(Next()));
 
   object->SetActive(true);
-  object->Advance(0.0f);  // not later than the first shot's time 0
+  object->Advance(store.Screen(), 0.0f);  // not later than the first shot's time 0
   EXPECT_FALSE(IsSilent(Next()));
-  object->Advance(0.02f);
+  object->Advance(store.Screen(), 0.02f);
   WaitForQuiet();  // a loop would never fall silent
 
   // Frame time → whether a shot plays.
@@ -172,7 +172,7 @@ TEST_F(SoundLayerOutput, OneShotPlaysAgainAfterItsPause) {
   for (const Step& step : steps) {
     SCOPED_TRACE("show time " + std::to_string(step.time));
     const std::uint64_t mark = DiskOutput::Mark();
-    object->Advance(step.time);
+    object->Advance(store.Screen(), step.time);
     if (!step.plays) {
       EXPECT_TRUE(IsSilent(DiskOutput::Read(mark, FramesOf(0.25))));
       continue;
@@ -188,19 +188,19 @@ TEST_F(SoundLayerOutput, OneShotPlaysAgainAfterItsPause) {
 TEST_F(SoundLayerOutput, LayersWithoutAPlayableSoundStaySilent) {
   const FileLinkKey damaged{u"C:\\sounds\\damaged.wav", 2};
   const FileLinkKey missing{u"C:\\sounds\\missing.wav", 3};
-  const SoundStore store({{damaged, RiffWave({Chunk("fmt ", FormatBody(kCd))})}});
+  SoundStore store({{damaged, RiffWave({Chunk("fmt ", FormatBody(kCd))})}});
   for (const FileLinkKey& link : {damaged, missing}) {
     SCOPED_TRACE(ToUtf8(link.path));
     const auto layer = WavLayer(link, {.playMode = 1});
     ::testing::internal::CaptureStderr();
-    auto object = layer->CreateObject();
+    auto object = layer->CreateObject(store.Screen());
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     auto& sound = dynamic_cast<DS_Sound&>(*object);
     EXPECT_EQ(dynamic_cast<const DS_WAV_Constructor&>(sound.SoundLayer()).Buffer(), nullptr);
     // The damaged file is named; a link with nothing embedded is not reported.
     EXPECT_EQ(diagnostic.find("damaged.wav") != std::string::npos, link == damaged) << diagnostic;
     sound.SetActive(true);
-    sound.Advance(1.0f);
+    sound.Advance(store.Screen(), 1.0f);
     sound.Notify(0);
     sound.SetActive(false);
   }
@@ -208,10 +208,10 @@ TEST_F(SoundLayerOutput, LayersWithoutAPlayableSoundStaySilent) {
 
 // The object's layer copy loads the buffer; a clone of it shares that buffer.
 TEST_F(SoundLayerOutput, CopiesShareTheBuffer) {
-  const SoundStore store({{kLink, LoopTone(kCd)}});
+  SoundStore store({{kLink, LoopTone(kCd)}});
   const auto layer = WavLayer(kLink, {.playMode = 1});
   EXPECT_EQ(layer->Buffer(), nullptr);
-  auto object = layer->CreateObject();
+  auto object = layer->CreateObject(store.Screen());
   EXPECT_EQ(layer->Buffer(), nullptr);  // the archived layer is never loaded
   const auto& copy = dynamic_cast<const DS_WAV_Constructor&>(dynamic_cast<DS_Sound&>(*object).SoundLayer());
   ASSERT_NE(copy.Buffer(), nullptr);

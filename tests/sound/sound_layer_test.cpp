@@ -12,6 +12,7 @@
 #include "archive/iof_reader.h"
 #include "archive/iof_writer.h"
 #include "archive/item.h"
+#include "drawing/screen_context.h"
 #include "layers/base/ds_abobj.h"
 #include "layers/sound/ds_sound.h"
 #include "layers/sound/ds_wav_constructor.h"
@@ -119,9 +120,10 @@ TEST(SoundLayer, DefaultsAndWhatAShortArchiveKeeps) {
 }
 
 TEST(SoundLayer, ObjectOwnsAnActiveCopy) {
+  ScreenContext screen;  // no store, no device
   const auto layer = ReadWav(StoredLayer({}));
   ASSERT_NE(layer, nullptr);
-  const auto object = layer->CreateObject();
+  const auto object = layer->CreateObject(screen);
   auto* sound = dynamic_cast<DS_Sound*>(object.get());
   ASSERT_NE(sound, nullptr);
   EXPECT_TRUE(sound->IsActive());
@@ -136,13 +138,15 @@ TEST(SoundLayer, ObjectOwnsAnActiveCopy) {
 }
 
 float NextShotAfter(DS_Sound& sound, float time) {
-  sound.Advance(time);
+  ScreenContext screen;
+  sound.Advance(screen, time);
   return dynamic_cast<const DS_WAV_Constructor&>(sound.SoundLayer()).nextShot;
 }
 
 // One-shots: the first on the first frame after 0, then after a pause drawn
 // between the two bounds, in either order, on the first frame strictly later.
 TEST(SoundLayer, OneShotPausesLieBetweenTheBounds) {
+  ScreenContext screen;  // no store, no device
   struct Case {
     std::uint32_t minPause, maxPause;
   };
@@ -153,7 +157,7 @@ TEST(SoundLayer, OneShotPausesLieBetweenTheBounds) {
     layer.playMode.SetValue(1);
     layer.minPause.SetValue(c.minPause);
     layer.maxPause.SetValue(c.maxPause);
-    const auto object = layer.CreateObject();
+    const auto object = layer.CreateObject(screen);
     auto& sound = dynamic_cast<DS_Sound&>(*object);
     const double low = std::min(c.minPause, c.maxPause);
     const double high = std::max(c.minPause, c.maxPause);
@@ -180,11 +184,12 @@ TEST(SoundLayer, OneShotPausesLieBetweenTheBounds) {
 
 // An inactive object does not play; a continuous loop has no schedule.
 TEST(SoundLayer, OnlyActiveOneShotLayersKeepASchedule) {
+  ScreenContext screen;  // no store, no device
   DS_WAV_Constructor oneShot;
   oneShot.playMode.SetValue(2);
   oneShot.minPause.SetValue(4);
   oneShot.maxPause.SetValue(4);
-  const auto object = oneShot.CreateObject();
+  const auto object = oneShot.CreateObject(screen);
   auto& sound = dynamic_cast<DS_Sound&>(*object);
   sound.SetActive(false);
   EXPECT_EQ(NextShotAfter(sound, 10.0f), 0.0f);
@@ -192,7 +197,7 @@ TEST(SoundLayer, OnlyActiveOneShotLayersKeepASchedule) {
   EXPECT_EQ(NextShotAfter(sound, 10.0f), 14.0f);
 
   DS_WAV_Constructor loop;
-  const auto loopObject = loop.CreateObject();
+  const auto loopObject = loop.CreateObject(screen);
   EXPECT_EQ(NextShotAfter(dynamic_cast<DS_Sound&>(*loopObject), 10.0f), 0.0f);
 }
 

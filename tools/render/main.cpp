@@ -199,13 +199,13 @@ int Run(const Options& options) {
   }
   gpu::Device& device = **made;
   ScenePlayer player(setup);
+  player.Select(&device);
 
   // The loading image, then the load: two frames before show time starts.
   double loadSeconds = 0;
   for (int step = 0; step < 2; ++step) {
     const auto stepStart = std::chrono::steady_clock::now();
-    player.Select(device);
-    if (Failed(player.Step(device, 0))) failed = true;
+    if (Failed(player.Step(0))) failed = true;
     device.Present();
     loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
   }
@@ -227,8 +227,7 @@ int Run(const Options& options) {
   const auto wallStart = std::chrono::steady_clock::now();
   for (long frame = 0; frame <= lastFrame; ++frame) {
     const double time = static_cast<double>(frame) / options.fps;
-    player.Select(device);
-    player.Step(device, static_cast<float>(time));
+    player.Step(static_cast<float>(time));
     std::vector<std::filesystem::path> outputs;
     if (frame < options.sequence) {
       char name[32];
