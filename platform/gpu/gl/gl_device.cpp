@@ -133,25 +133,6 @@ std::uint32_t VerticesFor(PrimitiveType type, std::uint32_t primitives) {
   return type == PrimitiveType::TriangleStrip ? primitives + 2 : primitives * 3;
 }
 
-void ArgbToFloats(Argb c, float out[4]) {
-  out[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
-  out[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
-  out[2] = static_cast<float>(c & 0xFF) / 255.0f;
-  out[3] = static_cast<float>(c >> 24) / 255.0f;
-}
-
-// Row-vector product a × b.
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = sum;
-    }
-  return r;
-}
-
 // The inverse transpose of the upper 3 × 3 of m (normals go through it), laid
 // out row by row: its cofactor matrix divided by the determinant.
 void NormalMatrix(const Matrix& m, float out[9]) {
@@ -168,11 +149,16 @@ void NormalMatrix(const Matrix& m, float out[9]) {
     for (int c = 0; c < 3; ++c) out[r * 3 + c] = cof[r][c] * scale;
 }
 
-void Floats(const ColorValue& c, float out[4]) {
-  out[0] = c.r;
-  out[1] = c.g;
-  out[2] = c.b;
-  out[3] = c.a;
+// Row-vector product a × b.
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = sum;
+    }
+  return r;
 }
 
 bool ProgramState(RenderState state) {
@@ -389,9 +375,8 @@ void GlDevice::Clear(std::uint32_t clearFlags, Argb color, float z) {
   if ((clearFlags & ClearFlags::ZBuffer) && depthSurface_) mask |= GL_DEPTH_BUFFER_BIT;
   if (mask == 0) return;
   context_->Cache().SetClearMasks(mask & GL_COLOR_BUFFER_BIT, mask & GL_DEPTH_BUFFER_BIT);
-  float c[4];
-  ArgbToFloats(color, c);
-  glClearColor(c[0], c[1], c[2], c[3]);
+  const ColorValue c = ArgbToColor(color);
+  glClearColor(c.r, c.g, c.b, c.a);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
   glClear(mask);
   TakeGlCounts();
@@ -736,14 +721,12 @@ void GlDevice::UploadUniforms() {
   if (due(kTexMatrixGroup))
     glUniformMatrix4fv(u.texMatrix, kMaxTextureStages, GL_FALSE, &T[I(TransformType::Texture0)].m[0][0]);
   if (due(kLightingGroup)) {
-    float c[4];
-    ArgbToFloats(Render(RenderState::Ambient), c);
-    glUniform4fv(u.globalAmbient, 1, c);
+    glUniform4fv(u.globalAmbient, 1, Rgba(ArgbToColor(Render(RenderState::Ambient))).data());
     const Material& m = states_.material;
-    Floats(m.diffuse, c), glUniform4fv(u.matDiffuse, 1, c);
-    Floats(m.ambient, c), glUniform4fv(u.matAmbient, 1, c);
-    Floats(m.specular, c), glUniform4fv(u.matSpecular, 1, c);
-    Floats(m.emissive, c), glUniform4fv(u.matEmissive, 1, c);
+    glUniform4fv(u.matDiffuse, 1, Rgba(m.diffuse).data());
+    glUniform4fv(u.matAmbient, 1, Rgba(m.ambient).data());
+    glUniform4fv(u.matSpecular, 1, Rgba(m.specular).data());
+    glUniform4fv(u.matEmissive, 1, Rgba(m.emissive).data());
     glUniform1f(u.matPower, m.power);
     // Enabled directional lights in order, their direction turned into the
     // unit vector towards the light in camera space.
@@ -759,9 +742,9 @@ void GlDevice::UploadUniforms() {
       for (int j = 0; j < 3; ++j) v[j] = d.x * view.m[0][j] + d.y * view.m[1][j] + d.z * view.m[2][j];
       const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       for (int j = 0; j < 3; ++j) dir[n][j] = length > 0 ? -v[j] / length : 0.0f;
-      Floats(light.diffuse, diffuse[n]);
-      Floats(light.specular, specular[n]);
-      Floats(light.ambient, ambient[n]);
+      std::ranges::copy(Rgba(light.diffuse), diffuse[n]);
+      std::ranges::copy(Rgba(light.specular), specular[n]);
+      std::ranges::copy(Rgba(light.ambient), ambient[n]);
       ++n;
     }
     glUniform3fv(u.lightDir, kMaxLights, &dir[0][0]);
@@ -770,9 +753,7 @@ void GlDevice::UploadUniforms() {
     glUniform4fv(u.lightAmbient, kMaxLights, &ambient[0][0]);
   }
   if (due(kPixelGroup)) {
-    float c[4];
-    ArgbToFloats(Render(RenderState::TextureFactor), c);
-    glUniform4fv(u.tFactor, 1, c);
+    glUniform4fv(u.tFactor, 1, Rgba(ArgbToColor(Render(RenderState::TextureFactor))).data());
     float bump[kMaxTextureStages][4];
     for (int s = 0; s < kMaxTextureStages; ++s) {
       const auto& stage = states_.stage[I(s)];
@@ -804,9 +785,7 @@ GLuint GlDevice::SamplerObject(int sampler) {
         s[I(SamplerState::MagFilter)] == static_cast<std::uint32_t>(TextureFilter::Linear) ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER,
                         GlMinFilter(s[I(SamplerState::MinFilter)], s[I(SamplerState::MipFilter)]));
-    float border[4];
-    ArgbToFloats(s[I(SamplerState::BorderColor)], border);
-    glSamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, border);
+    glSamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, Rgba(ArgbToColor(s[I(SamplerState::BorderColor)])).data());
   }
   samplerFor_[I(sampler)] = object;
   return object;
