@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gpu/gl/ffp_shader.h"
+#include "platform/math/matrix.h"
 
 namespace tl::gpu::gl {
 namespace {
@@ -147,18 +148,6 @@ void NormalMatrix(const Matrix& m, float out[9]) {
   const float scale = det != 0 ? 1.0f / det : 0.0f;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) out[r * 3 + c] = cof[r][c] * scale;
-}
-
-// Row-vector product a × b.
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = sum;
-    }
-  return r;
 }
 
 bool ProgramState(RenderState state) {
@@ -707,7 +696,7 @@ void GlDevice::UploadUniforms() {
   if (due(kTransformGroup)) {
     // Row-vector matrices go up as they are: GLSL reads them transposed, and
     // the shaders multiply `M * v`, which is v × M.
-    const Matrix worldView = Multiply(T[I(TransformType::World)], T[I(TransformType::View)]);
+    const Matrix worldView = MatrixMultiply(T[I(TransformType::World)], T[I(TransformType::View)]);
     glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &worldView.m[0][0]);
     glUniformMatrix4fv(u.projection, 1, GL_FALSE, &T[I(TransformType::Projection)].m[0][0]);
     float normal[9];
