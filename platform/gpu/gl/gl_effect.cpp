@@ -6,11 +6,10 @@
 #include "platform/gpu/gl/effect_shader.h"
 #include "platform/gpu/gl/ffp_shader.h"
 #include "platform/gpu/gl/gl_resources.h"
+#include "platform/gpu/gl/state_index.h"
 
 namespace tl::gpu::gl {
 namespace {
-
-constexpr std::size_t I(auto e) { return static_cast<std::size_t>(e); }
 
 // The sampler states a texture parameter sets on its unit.
 constexpr SamplerState kEffectSamplerStates[] = {SamplerState::AddressU, SamplerState::AddressV,
