@@ -71,11 +71,11 @@ bool GlDevice::CheckDrawable(const char* call) {
 
 bool GlDevice::ApplyProgram() {
   if (passHook_ && (programDirty_ || program_ == nullptr)) {
-    const GlPassHook::Choice choice = passHook_->Program(states_, fvf_, EnabledDirectionalLights());
-    if (!choice.program) return Misuse("effect program: " + choice.error);
-    if (choice.compiled) ++stats_.programsCompiled;
-    if (program_ != choice.program) ++stats_.programSwitches;
-    program_ = choice.program;
+    const Expected<GlPassHook::Choice> choice = passHook_->Program(states_, fvf_, EnabledDirectionalLights());
+    if (!choice) return Misuse("effect program: " + choice.error());
+    if (choice->compiled) ++stats_.programsCompiled;
+    if (program_ != choice->program) ++stats_.programSwitches;
+    program_ = choice->program;
     programDirty_ = false;
   } else if (programDirty_ || program_ == nullptr) {
     std::array<bool, kMaxTextureStages> bound{};
