@@ -39,11 +39,11 @@ void OnSoundSettings(GtkButton*, gpointer data) {
 void ReapBrowser(GPid process, gint, gpointer) { g_spawn_close_pid(process); }
 
 void OnWebsite(GtkButton*, gpointer data) {
-  const ProcessStart start = static_cast<ConfigContext*>(data)->logic->OpenWebsite();
-  if (start.started) {
-    g_child_watch_add(start.processId, ReapBrowser, nullptr);
+  const Expected<StartedProcess> browser = static_cast<ConfigContext*>(data)->logic->OpenWebsite();
+  if (browser) {
+    g_child_watch_add(browser->processId, ReapBrowser, nullptr);
   } else {
-    std::cerr << "tessaloom: the web page could not be opened: " << start.error << '\n';
+    std::cerr << "tessaloom: the web page could not be opened: " << browser.error() << '\n';
   }
 }
 
