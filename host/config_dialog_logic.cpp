@@ -30,6 +30,8 @@ void ConfigDialogLogic::Cancel() {
   if (const std::optional<SettingsKey> key = OpenSettingsKey(settings_.Store())) LoadScreenSettings(*key, screens_);
 }
 
-ProcessStart ConfigDialogLogic::OpenWebsite() { return OpenWebAddress(settings_.Store(), MakerWebsiteAddress()); }
+Expected<StartedProcess> ConfigDialogLogic::OpenWebsite() {
+  return OpenWebAddress(settings_.Store(), MakerWebsiteAddress());
+}
 
 }  // namespace tl

@@ -40,8 +40,8 @@ class ConfigDialogLogic {
   SettingsSaveResult Ok();
   void Cancel();
 
-  // Opens the maker's web page; `started` tells whether a browser process was created.
-  ProcessStart OpenWebsite();
+  // Opens the maker's web page: the browser process, or why none was created.
+  Expected<StartedProcess> OpenWebsite();
 
  private:
   ApplicationSettings& settings_;

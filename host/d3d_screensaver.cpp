@@ -124,8 +124,8 @@ HResult CD3DScreensaver::ShowErrorMessage(HResult code) {
   std::string text;
   ErrorText(code, text, kErrorMessageCapacity);
   const std::uint64_t owner = mainWindow_ && mainWindow_->nativeId != 0 ? mainWindow_->nativeId : parentWindow_;
-  const MessageBoxRun shown = ShowErrorBox(windowTitle_, text, owner);
-  if (!shown.shown && !Desktop::ShowFallbackMessage(windowTitle_, text)) {
+  const Expected<void> shown = ShowErrorBox(windowTitle_, text, owner);
+  if (!shown && !Desktop::ShowFallbackMessage(windowTitle_, text)) {
     std::cerr << windowTitle_ << ": " << text << '\n';
   }
   return code;

@@ -50,8 +50,8 @@ void CVevazScreensaver::ShowConfigDialog() {
   DisplayDialogSetup display{oneScreenOnly_, [this](std::uint32_t id) { return LoadString(id); }};
   ConfigDialogLogic logic(settings_, ScreenTables{monitors_, adapters_, reverseOrder_}, windowTitle_,
                           std::move(display));
-  const DialogRun run = RunConfigDialog(logic, parentWindow_);
-  if (!run.shown) std::cerr << windowTitle_ << ": the settings cannot be shown: " << run.error << '\n';
+  const Expected<DialogOutcome> run = RunConfigDialog(logic, parentWindow_);
+  if (!run) std::cerr << windowTitle_ << ": the settings cannot be shown: " << run.error() << '\n';
 }
 
 void CVevazScreensaver::ShowNoticeDialog(std::uint64_t) {

@@ -111,12 +111,8 @@ std::vector<std::string> BrowserArguments(const std::optional<std::string>& stor
   return arguments;
 }
 
-ProcessStart StartProcess(const std::vector<std::string>& arguments) {
-  ProcessStart result;
-  if (arguments.empty()) {
-    result.error = "no program to start";
-    return result;
-  }
+Expected<StartedProcess> StartProcess(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return Error{"no program to start"};
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -134,16 +130,11 @@ ProcessStart StartProcess(const std::vector<std::string>& arguments) {
 
   pid_t process = -1;
   const int error = ::posix_spawnp(&process, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
-  if (error != 0) {
-    result.error = "cannot start " + arguments.front() + ": " + std::strerror(error);
-    return result;
-  }
-  result.started = true;
-  result.processId = process;
-  return result;
+  if (error != 0) return Error{"cannot start " + arguments.front() + ": " + std::strerror(error)};
+  return StartedProcess{process};
 }
 
-ProcessStart OpenWebAddress(SettingsStore& store, std::string_view address) {
+Expected<StartedProcess> OpenWebAddress(SettingsStore& store, std::string_view address) {
   std::optional<std::string> command;
   if (const std::optional<SettingsKey> key = store.OpenKey(SettingsRoot::ClassesRoot, kBrowserCommandKey)) {
     command = key->QueryString("");

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/expected.h"
 #include "platform/settings/settings_store.h"
 
 namespace tl {
@@ -36,18 +37,17 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // The browser's arguments (program first) for `address`.
 std::vector<std::string> BrowserArguments(const std::optional<std::string>& storedCommand, std::string_view address);
 
-struct ProcessStart {
-  bool started = false;
-  int processId = -1;  // for the caller to reap when started
-  std::string error;   // why not, when not started
+// A process that was started; the caller reaps it.
+struct StartedProcess {
+  int processId = -1;
 };
 
 // Starts `arguments[0]` (searched on PATH) with the arguments, in a session of
 // its own, with standard input from /dev/null and no other descriptors beyond
-// standard output and error.
-ProcessStart StartProcess(const std::vector<std::string>& arguments);
+// standard output and error; or says why it could not.
+Expected<StartedProcess> StartProcess(const std::vector<std::string>& arguments);
 
-// Opens `address` in the browser; `started` tells whether a browser process was created.
-ProcessStart OpenWebAddress(SettingsStore& store, std::string_view address);
+// Opens `address` in the browser: the browser process, or why none was created.
+Expected<StartedProcess> OpenWebAddress(SettingsStore& store, std::string_view address);
 
 }  // namespace tl

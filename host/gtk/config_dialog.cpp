@@ -39,11 +39,11 @@ void OnSoundSettings(GtkButton*, gpointer data) {
 void ReapBrowser(GPid process, gint, gpointer) { g_spawn_close_pid(process); }
 
 void OnWebsite(GtkButton*, gpointer data) {
-  const ProcessStart start = static_cast<ConfigContext*>(data)->logic->OpenWebsite();
-  if (start.started) {
-    g_child_watch_add(start.processId, ReapBrowser, nullptr);
+  const Expected<StartedProcess> browser = static_cast<ConfigContext*>(data)->logic->OpenWebsite();
+  if (browser) {
+    g_child_watch_add(browser->processId, ReapBrowser, nullptr);
   } else {
-    std::cerr << "tessaloom: the web page could not be opened: " << start.error << '\n';
+    std::cerr << "tessaloom: the web page could not be opened: " << browser.error() << '\n';
   }
 }
 
@@ -85,9 +85,8 @@ GtkWidget* Information(ConfigContext& context) {
 
 }  // namespace
 
-DialogRun RunConfigDialog(ConfigDialogLogic& logic, std::uint64_t ownerWindow, const DialogHooks& hooks) {
-  const DialogStart start = StartDialogToolkit();
-  if (!start.started) return {false, DialogOutcome::Cancel, start.error};
+Expected<DialogOutcome> RunConfigDialog(ConfigDialogLogic& logic, std::uint64_t ownerWindow, const DialogHooks& hooks) {
+  if (const Expected<void> start = StartDialogToolkit(); !start) return Error{start.error()};
 
   logic.Initialize();
   GtkWidget* dialog = gtk_dialogs::NewDialog(logic.Title(), nullptr);
@@ -107,7 +106,7 @@ DialogRun RunConfigDialog(ConfigDialogLogic& logic, std::uint64_t ownerWindow, c
   gtk_dialogs::SetForeignOwner(dialog, ownerWindow);
 
   const bool ok = gtk_dialogs::RunModalAndApply(dialog, hooks.configShown, logic);
-  return {true, ok ? DialogOutcome::Ok : DialogOutcome::Cancel, {}};
+  return ok ? DialogOutcome::Ok : DialogOutcome::Cancel;
 }
 
 }  // namespace tl

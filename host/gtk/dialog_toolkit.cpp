@@ -52,13 +52,12 @@ void OnMapped(GtkWidget*, gpointer data) {
 
 }  // namespace
 
-DialogStart StartDialogToolkit() {
+Expected<void> StartDialogToolkit() {
   // GTK itself is process-wide, so its start is too.
-  static const DialogStart result = [] {
-    DialogStart start;
-    start.started = gtk_init_check(nullptr, nullptr) != FALSE;
-    if (!start.started) start.error = "no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)";
-    return start;
+  static const Expected<void> result = []() -> Expected<void> {
+    if (gtk_init_check(nullptr, nullptr) == FALSE)
+      return Error{"no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)"};
+    return {};
   }();
   return result;
 }

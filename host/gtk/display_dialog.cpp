@@ -211,9 +211,8 @@ GtkWidget* MonitorTabs(DisplayContext& context) {
 
 }  // namespace
 
-DialogRun RunDisplayDialog(DisplayDialogLogic& logic, DialogWindow* owner, const DialogHooks& hooks) {
-  const DialogStart start = StartDialogToolkit();
-  if (!start.started) return {false, DialogOutcome::Cancel, start.error};
+Expected<DialogOutcome> RunDisplayDialog(DisplayDialogLogic& logic, DialogWindow* owner, const DialogHooks& hooks) {
+  if (const Expected<void> start = StartDialogToolkit(); !start) return Error{start.error()};
 
   logic.Initialize();
   GtkWidget* dialog =
@@ -252,7 +251,7 @@ DialogRun RunDisplayDialog(DisplayDialogLogic& logic, DialogWindow* owner, const
   // Pages removed on the way out are no tab change of the user's.
   context.updating = true;
   gtk_widget_destroy(dialog);
-  return {true, ok ? DialogOutcome::Ok : DialogOutcome::Cancel, {}};
+  return ok ? DialogOutcome::Ok : DialogOutcome::Cancel;
 }
 
 }  // namespace tl

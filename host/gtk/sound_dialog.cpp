@@ -46,9 +46,8 @@ GtkWidget* VolumeSlider(SoundDialogLogic& logic) {
 
 }  // namespace
 
-DialogRun RunSoundDialog(SoundDialogLogic& logic, DialogWindow* owner, const DialogHooks& hooks) {
-  const DialogStart start = StartDialogToolkit();
-  if (!start.started) return {false, DialogOutcome::Cancel, start.error};
+Expected<DialogOutcome> RunSoundDialog(SoundDialogLogic& logic, DialogWindow* owner, const DialogHooks& hooks) {
+  if (const Expected<void> start = StartDialogToolkit(); !start) return Error{start.error()};
 
   logic.Initialize();
   GtkWidget* dialog = gtk_dialogs::NewDialog(kSoundDialogTitle, owner != nullptr ? GTK_WINDOW(owner->dialog) : nullptr);
@@ -64,7 +63,7 @@ DialogRun RunSoundDialog(SoundDialogLogic& logic, DialogWindow* owner, const Dia
   gtk_box_pack_start(GTK_BOX(content), mute, FALSE, FALSE, 0);
 
   const bool ok = gtk_dialogs::RunModalAndApply(dialog, hooks.soundShown, logic);
-  return {true, ok ? DialogOutcome::Ok : DialogOutcome::Cancel, {}};
+  return ok ? DialogOutcome::Ok : DialogOutcome::Cancel;
 }
 
 }  // namespace tl

@@ -4,6 +4,7 @@
 // Names are ours; the meanings and the numbering of states follow the
 // Direct3D 9 model that the drawing code was written against.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,15 @@ struct ColorValue {
   float r = 0, g = 0, b = 0, a = 0;
   friend bool operator==(const ColorValue&, const ColorValue&) = default;
 };
+
+// Each byte of `c` divided by 255, as GL takes a colour that states carry as Argb.
+constexpr ColorValue ArgbToColor(Argb c) {
+  return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
+}
+
+// Red, green, blue, alpha in a row, as GL's colour arrays and vec4 uniforms take them.
+constexpr std::array<float, 4> Rgba(const ColorValue& c) { return {c.r, c.g, c.b, c.a}; }
 
 // ---- Render states -------------------------------------------------------------------------
 enum class RenderState : std::uint8_t {

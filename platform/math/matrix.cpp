@@ -44,7 +44,13 @@ Matrix MatrixMultiply(const Matrix& a, const Matrix& b) {
   Matrix r;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+      // Summed from +0 and left to right, as the device has always computed
+      // world × view: its uniforms stay the same to the bit.
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) {
+        sum += a.m[i][k] * b.m[k][j];
+      }
+      r.m[i][j] = sum;
     }
   }
   return r;

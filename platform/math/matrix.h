@@ -21,6 +21,8 @@ constexpr float DegreesToRadians(float degrees) { return degrees * 2.0f * kPi / 
 
 Matrix MatrixIdentity();
 // a × b: a point transformed by the result goes through a first, then b.
+// Each element adds its four products to +0 in the order k = 0..3, so an
+// element whose products are all -0 is +0.
 Matrix MatrixMultiply(const Matrix& a, const Matrix& b);
 Matrix operator*(const Matrix& a, const Matrix& b);
 Matrix MatrixTranspose(const Matrix& m);

@@ -151,20 +151,16 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : lines_(text) {}
 
-  RegTextResult Run() {
-    RegTextResult result;
+  Expected<SettingsTree> Run() {
+    SettingsTree tree;
     std::string_view line;
     while (lines_.Next(line)) {
       const std::size_t number = lines_.Number();
       Failure failure;
-      if (!ParseLine(line, result.tree, failure)) {
-        result.error = "line " + std::to_string(number) + ": " + failure.what;
-        result.tree = SettingsTree();
-        return result;
-      }
+      if (!ParseLine(line, tree, failure)) return Error{"line " + std::to_string(number) + ": " + failure.what};
     }
-    if (!headerSeen_) result.error = "the file is empty: it has no REGEDIT4 line";
-    return result;
+    if (!headerSeen_) return Error{"the file is empty: it has no REGEDIT4 line"};
+    return tree;
   }
 
  private:
@@ -345,14 +341,14 @@ void AppendValue(std::string& out, std::size_t lineStart, const SettingValue& va
 
 }  // namespace
 
-RegTextResult ParseRegText(std::string_view text) {
+Expected<SettingsTree> ParseRegText(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   if (const std::size_t bad = Utf8ErrorOffset(text); bad != text.size()) {
     std::size_t line = 1;
     for (std::size_t i = 0; i < bad; ++i) {
       if (text[i] == '\n') ++line;
     }
-    return {SettingsTree(), "line " + std::to_string(line) + ": bytes that are not UTF-8"};
+    return Error{"line " + std::to_string(line) + ": bytes that are not UTF-8"};
   }
   return Parser(text).Run();
 }

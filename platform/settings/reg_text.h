@@ -20,18 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/expected.h"
 #include "platform/settings/settings_tree.h"
 
 namespace tl {
 
-struct RegTextResult {
-  SettingsTree tree;
-  std::string error;  // "line N: what was wrong"; empty when the text was read
-
-  bool ok() const { return error.empty(); }
-};
-
-RegTextResult ParseRegText(std::string_view text);
+// The tree the text describes, or "line N: what was wrong".
+Expected<SettingsTree> ParseRegText(std::string_view text);
 
 // Every listed key of `tree`, values in their order; ParseRegText gives `tree` back.
 std::string FormatRegText(const SettingsTree& tree);

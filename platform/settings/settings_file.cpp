@@ -116,13 +116,13 @@ SettingsFileRead ReadSettingsFile(const std::filesystem::path& file) {
       return result;
     }
   }
-  RegTextResult parsed = ParseRegText(text);
-  if (!parsed.ok()) {
-    result.problem = std::move(parsed.error);
+  Expected<SettingsTree> parsed = ParseRegText(text);
+  if (!parsed) {
+    result.problem = parsed.error();
     return result;
   }
   result.state = SettingsFileState::Read;
-  result.tree = std::move(parsed.tree);
+  result.tree = std::move(*parsed);
   return result;
 }
 

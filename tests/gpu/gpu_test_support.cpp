@@ -82,12 +82,17 @@ void GpuTest::TearDown() {
   if (WritePng(picture, path)) std::fprintf(stderr, "saved the output as %s\n", path.c_str());
 }
 
-std::shared_ptr<Texture> GpuTest::MakeTexture(int width, int height, const std::vector<Argb>& texels, int levels) {
-  auto texture = device->CreateTextureFromPixels(width, height, levels, Format::A8R8G8B8,
-                                                 std::as_bytes(std::span<const Argb>(texels)),
-                                                 static_cast<std::size_t>(width) * 4);
+std::shared_ptr<Texture> MakeArgbTexture(Device& device, int width, int height, const std::vector<Argb>& texels,
+                                         int levels) {
+  auto texture =
+      device.CreateTextureFromPixels(width, height, levels, Format::A8R8G8B8,
+                                     std::as_bytes(std::span<const Argb>(texels)), static_cast<std::size_t>(width) * 4);
   EXPECT_NE(texture, nullptr);
   return texture;
+}
+
+std::shared_ptr<Texture> GpuTest::MakeTexture(int width, int height, const std::vector<Argb>& texels, int levels) {
+  return MakeArgbTexture(*device, width, height, texels, levels);
 }
 
 }  // namespace tl::gpu::test

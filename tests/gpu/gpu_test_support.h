@@ -93,14 +93,20 @@ Matrix Scaling(float x, float y, float z);
 // (0, 0) top-left, y down, z in [-5000, 5000] → [0, 1].
 Matrix PixelOrtho(float width, float height);
 
+// A texture of `width` × `height` A8R8G8B8 texels given row by row; a failed
+// expectation and nullptr when the device refuses it.
+std::shared_ptr<Texture> MakeArgbTexture(Device& device, int width, int height, const std::vector<Argb>& texels,
+                                         int levels = 1);
+
 // The fixture: a headless device of kWidth × kHeight; wrong use is recorded
 // rather than fatal. A test that fails leaves a PNG of the back buffer (or of
 // `shown`, if set) named after itself in the working folder.
 class GpuTest : public ::testing::Test {
- protected:
+ public:
   static constexpr int kWidth = 64;
   static constexpr int kHeight = 48;
 
+ protected:
   void SetUp() override;
   void TearDown() override;
 

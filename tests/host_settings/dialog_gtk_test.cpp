@@ -93,8 +93,8 @@ void SaveScreenshot(const DialogWindow& window, const std::string& name) {
 class DialogGtk : public test::HostSettingsFixture {
  protected:
   void SetUp() override {
-    const DialogStart start = StartDialogToolkit();
-    ASSERT_TRUE(start.started) << start.error;
+    const Expected<void> start = StartDialogToolkit();
+    ASSERT_TRUE(start) << start.error();
   }
 
   std::vector<MonitorRecord> monitors_ = {{.adapterDescription = "Xvfb Adapter One", .adapterIndex = 0}};
@@ -186,9 +186,9 @@ TEST_F(DialogGtk, OkStoresWhatTheUserChose) {
     Press(config, kOkWidget);
   };
 
-  const DialogRun run = RunConfigDialog(logic, 0, hooks);
-  EXPECT_TRUE(run.shown) << run.error;
-  EXPECT_EQ(run.outcome, DialogOutcome::Ok);
+  const Expected<DialogOutcome> run = RunConfigDialog(logic, 0, hooks);
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(*run, DialogOutcome::Ok);
   EXPECT_TRUE(displayOpened);
   EXPECT_TRUE(soundShown);
   EXPECT_EQ(Stored("\"PicPos\""), kPictureStretch);
@@ -227,9 +227,9 @@ TEST_F(DialogGtk, CancelKeepsTheStoredValues) {
     Press(config, kCancelWidget);
   };
 
-  const DialogRun run = RunConfigDialog(logic, 0, hooks);
-  EXPECT_TRUE(run.shown) << run.error;
-  EXPECT_EQ(run.outcome, DialogOutcome::Cancel);
+  const Expected<DialogOutcome> run = RunConfigDialog(logic, 0, hooks);
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(*run, DialogOutcome::Cancel);
   EXPECT_EQ(Stored("\"PicPos\""), kPictureFit);
   EXPECT_EQ(Stored("\"SoundVolume\""), 40u);
   EXPECT_FALSE(Stored("\"MuteSound\""));
@@ -334,7 +334,7 @@ TEST_F(DialogGtk, DisplaySettings200ChangesTheOnlyAdapter) {
     Press(config, kOkWidget);
   };
 
-  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);
+  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).has_value());
   EXPECT_TRUE(displayShown);
   EXPECT_EQ(help.title, "Xvfb Adapter One");
   EXPECT_EQ(help.text, strings(2200));
@@ -414,7 +414,7 @@ TEST_F(DialogGtk, DisplaySettings201HasATabPerMonitor) {
     Press(config, kOkWidget);
   };
 
-  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);
+  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).has_value());
   EXPECT_TRUE(displayShown);
   EXPECT_EQ(StoredScreen(1, "Leave Black"), 1u);
   EXPECT_EQ(StoredScreen(1, "Width"), 0u) << "Automatic";
@@ -442,7 +442,7 @@ TEST_F(DialogGtk, DisplaySettingsCancelRestoresTheRecords) {
     Press(config, kOkWidget);
   };
 
-  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);
+  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).has_value());
   EXPECT_EQ(widthAfterCancel, 1280u);
   EXPECT_FALSE(adapters_[0].disableHardware);
   EXPECT_EQ(StoredScreen(0, "Width"), 1280u);
@@ -469,7 +469,7 @@ TEST_F(DialogGtk, WebsiteStartsTheStoredBrowserWithTheMakersPage) {
       g_main_context_iteration(nullptr, TRUE);
     Press(config, kCancelWidget);
   };
-  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).shown);
+  EXPECT_TRUE(RunConfigDialog(logic, 0, hooks).has_value());
   ::unsetenv("TL_FAKE_BROWSER_OUTPUT");
   const std::string data = test::ReadWholeFile(received);
   EXPECT_EQ(data, std::string("0") + '\0' + MakerWebsiteAddress() + '\0');
@@ -490,7 +490,7 @@ TEST_F(DialogGtk, OwnedByTheWindowNumberGiven) {
     XGetTransientForHint(GDK_WINDOW_XDISPLAY(window), gdk_x11_window_get_xid(window), &owner);
     Press(config, kCancelWidget);
   };
-  EXPECT_TRUE(RunConfigDialog(logic, ownerNumber, hooks).shown);
+  EXPECT_TRUE(RunConfigDialog(logic, ownerNumber, hooks).has_value());
   EXPECT_EQ(owner, ownerNumber);
 
   // A number that names no window leaves the dialog on its own.
@@ -499,7 +499,7 @@ TEST_F(DialogGtk, OwnedByTheWindowNumberGiven) {
     shown = true;
     Press(config, kCancelWidget);
   };
-  EXPECT_TRUE(RunConfigDialog(logic, 0x7FFFFFF0, hooks).shown);
+  EXPECT_TRUE(RunConfigDialog(logic, 0x7FFFFFF0, hooks).has_value());
   EXPECT_TRUE(shown);
   gtk_widget_destroy(desktopSettings);
 }
@@ -514,12 +514,12 @@ TEST(DialogGtkNoDisplay, GivesAnErrorValue) {
   std::uint32_t reverse = 0;
   ConfigDialogLogic logic(settings, {monitors, adapters, reverse});
 
-  const DialogStart start = StartDialogToolkit();
-  EXPECT_FALSE(start.started);
-  EXPECT_NE(start.error.find("display"), std::string::npos) << start.error;
-  const DialogRun run = RunConfigDialog(logic, 0);
-  EXPECT_FALSE(run.shown);
-  EXPECT_EQ(run.error, start.error);
+  const Expected<void> start = StartDialogToolkit();
+  EXPECT_FALSE(start);
+  EXPECT_NE(start.error().find("display"), std::string::npos) << start.error();
+  const Expected<DialogOutcome> run = RunConfigDialog(logic, 0);
+  EXPECT_FALSE(run);
+  EXPECT_EQ(run.error(), start.error());
   EXPECT_FALSE(std::filesystem::exists(folder / "settings.reg")) << "nothing was written";
 }
 

@@ -76,11 +76,11 @@ class HostSettingsBrowserLaunch : public test::HostSettingsFixture {
 
   // The arguments the browser received after its program name; the first
   // element is the count of descriptors it inherited.
-  Arguments Received(const ProcessStart& start) {
-    EXPECT_TRUE(start.started) << start.error;
-    if (!start.started) return {};
+  Arguments Received(const Expected<StartedProcess>& browser) {
+    EXPECT_TRUE(browser) << browser.error();
+    if (!browser) return {};
     int status = 0;
-    EXPECT_EQ(::waitpid(start.processId, &status, 0), start.processId);
+    EXPECT_EQ(::waitpid(browser->processId, &status, 0), browser->processId);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string data = test::ReadWholeFile(output_);
     Arguments received;
@@ -126,10 +126,10 @@ TEST_F(HostSettingsBrowserLaunch, WithoutAStoredCommandXdgOpenIsStarted) {
   std::vector<AdapterRecord> adapters;
   std::uint32_t reverse = 0;
   ConfigDialogLogic config(settings, {monitors, adapters, reverse});
-  const ProcessStart start = config.OpenWebsite();
+  const Expected<StartedProcess> browser = config.OpenWebsite();
   ::setenv("PATH", oldPath.c_str(), 1);
 
-  const Arguments received = Received(start);
+  const Arguments received = Received(browser);
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[1], MakerWebsiteAddress());
   EXPECT_TRUE(received[1].starts_with("https://"));
@@ -140,9 +140,9 @@ TEST_F(HostSettingsBrowserLaunch, WithoutAStoredCommandXdgOpenIsStarted) {
 TEST_F(HostSettingsBrowserLaunch, AMissingBrowserIsReportedAsNotStarted) {
   StoreBrowserCommand("\"" + (folder_ / "no-such-browser").string() + "\" \"%1\"");
   SettingsStore store(file_);
-  const ProcessStart start = OpenWebAddress(store, "https://x.example/");
-  EXPECT_FALSE(start.started);
-  EXPECT_NE(start.error.find("no-such-browser"), std::string::npos) << start.error;
+  const Expected<StartedProcess> browser = OpenWebAddress(store, "https://x.example/");
+  EXPECT_FALSE(browser);
+  EXPECT_NE(browser.error().find("no-such-browser"), std::string::npos) << browser.error();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/math/vector.h"
@@ -94,6 +96,31 @@ TEST(MathMatrixOrder, TransformingByProductEqualsTransformingInTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(Vector4Near(Vec4Transform(p, c.a * c.b), Vec4Transform(Vec4Transform(p, c.a), c.b), {1e-5f, 1e-5f}));
+  }
+}
+
+// Bit for bit: the device uploads world × view as it comes out of here.
+TEST(MathMatrixMultiply, SumsEachElementFromPositiveZeroInOrder) {
+  struct Case {
+    const char* name;
+    float row[4];
+    float column[4];
+    float expected;
+  };
+  const Case cases[] = {
+      // 1e8 + 1 rounds back to 1e8: only k = 0, 1, 2, 3 in turn ends at 1 (pairs or reversed give 0).
+      {"left to right", {1e8f, 1, -1e8f, 1}, {1, 1, 1, 1}, 1.0f},
+      // Each product is -0; added to +0 they stay +0.
+      {"all products -0", {0, 0, 0, 0}, {-1, -2, -3, -4}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Matrix a, b;
+    for (int k = 0; k < 4; ++k) {
+      a.m[0][k] = c.row[k];
+      b.m[k][0] = c.column[k];
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(MatrixMultiply(a, b).m[0][0]), std::bit_cast<std::uint32_t>(c.expected));
   }
 }
 

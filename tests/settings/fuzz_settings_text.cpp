@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const tl::RegTextResult parsed = tl::ParseRegText(text);
-  if (!parsed.ok()) return 0;
-  const tl::RegTextResult again = tl::ParseRegText(tl::FormatRegText(parsed.tree));
-  if (!again.ok() || !(again.tree == parsed.tree)) std::abort();
+  const tl::Expected<tl::SettingsTree> parsed = tl::ParseRegText(text);
+  if (!parsed) return 0;
+  const tl::Expected<tl::SettingsTree> again = tl::ParseRegText(tl::FormatRegText(*parsed));
+  if (!again || !(*again == *parsed)) std::abort();
   return 0;
 }

@@ -46,10 +46,10 @@ SettingsTree AwkwardTree() {
 TEST(SettingsText, EveryTypeAndAwkwardNameRoundTrips) {
   const SettingsTree tree = AwkwardTree();
   const std::string text = FormatRegText(tree);
-  const RegTextResult parsed = ParseRegText(text);
-  ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << text;
-  EXPECT_TRUE(parsed.tree == tree) << text;
-  EXPECT_EQ(FormatRegText(parsed.tree), text);
+  const Expected<SettingsTree> parsed = ParseRegText(text);
+  ASSERT_TRUE(parsed) << parsed.error() << "\n" << text;
+  EXPECT_TRUE(*parsed == tree) << text;
+  EXPECT_EQ(FormatRegText(*parsed), text);
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
     EXPECT_LE(end - start, 80u) << "line longer than 80 columns: " << text.substr(start, end - start);
@@ -91,15 +91,15 @@ TEST(SettingsText, ReadsHandWrittenFiles) {
       "[HKEY_CLASSES_ROOT\\x]\n"
       "[HKEY_CURRENT_USER\\software\\a]\n"
       "@=\"default\"\n";
-  const RegTextResult parsed = ParseRegText(text);
-  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const Expected<SettingsTree> parsed = ParseRegText(text);
+  ASSERT_TRUE(parsed) << parsed.error();
   SettingsTree expected;
   expected.SetValue(kUser, "Software\\A", "small", std::uint32_t{0x1E});
   expected.SetValue(kUser, "Software\\A", "bytes", SettingBytes{1, 2, 3, 4});
   expected.SetValue(kUser, "Software\\A", "twice", std::uint32_t{2});  // the last line wins, first spelling stays
   expected.CreateKey(kClasses, "x");
   expected.SetValue(kUser, "Software\\A", "", std::string("default"));  // a repeated key adds to the first
-  EXPECT_TRUE(parsed.tree == expected) << FormatRegText(parsed.tree);
+  EXPECT_TRUE(*parsed == expected) << FormatRegText(*parsed);
 }
 
 struct DamagedCase {
@@ -143,10 +143,9 @@ TEST(SettingsText, RefusesDamagedTextNamingTheLine) {
   };
   for (const DamagedCase& c : cases) {
     const std::string text = c.afterKey ? head + c.text : std::string(c.text);
-    const RegTextResult parsed = ParseRegText(text);
-    EXPECT_FALSE(parsed.ok()) << text;
-    EXPECT_TRUE(parsed.error.starts_with(c.error)) << "got: " << parsed.error << "\nfor: " << text;
-    EXPECT_TRUE(parsed.tree.AllKeys().empty()) << text;
+    const Expected<SettingsTree> parsed = ParseRegText(text);  // an error carries no half-read tree
+    EXPECT_FALSE(parsed) << text;
+    EXPECT_TRUE(parsed.error().starts_with(c.error)) << "got: " << parsed.error() << "\nfor: " << text;
   }
 }
 

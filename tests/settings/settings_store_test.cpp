@@ -156,10 +156,10 @@ TEST_F(SettingsStoreTest, DamagedFileGivesDefaultsOnceAndIsKeptUntilTheUserSaves
 
   EXPECT_EQ(store.Save(DamagedFile::Replace).outcome, SaveOutcome::Saved);
   EXPECT_FALSE(store.FileDamaged());
-  const RegTextResult parsed = ParseRegText(test::ReadWholeFile(file_));
-  ASSERT_TRUE(parsed.ok()) << parsed.error;
-  EXPECT_FALSE(parsed.tree.FindValue(kUser, "Software", "a"));
-  EXPECT_TRUE(parsed.tree.FindValue(kUser, "Software\\Brindlewick\\Tessaloom\\Screensaver", "\"PicPos\""));
+  const Expected<SettingsTree> parsed = ParseRegText(test::ReadWholeFile(file_));
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_FALSE(parsed->FindValue(kUser, "Software", "a"));
+  EXPECT_TRUE(parsed->FindValue(kUser, "Software\\Brindlewick\\Tessaloom\\Screensaver", "\"PicPos\""));
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileIsDamagedAndAFailedSaveSaysWhy) {

@@ -6,7 +6,7 @@
 // Clip space is then turned into GL's: y negated (screen row 0, the top, is
 // GL's first row in every render target), z from [0, w] to [-w, w], and a
 // shift of just under half a pixel that puts pixel centres on integer
-// coordinates (see kPixelCentreShift in gl_device.cpp).
+// coordinates (see kPixelCentreShift in gl_device_uniforms.cpp).
 //
 // Pixel stage: texture stages in order until the first disabled one, then the
 // specular colour, then the alpha test.

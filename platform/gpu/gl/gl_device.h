@@ -6,6 +6,12 @@
 // through one framebuffer object, with row 0 at the top of the picture (the
 // vertex stage negates y). So pictures, render targets and read-backs share
 // one orientation, and only a window back end flips, once, when it presents.
+//
+// The members are defined by concern: gl_device.cpp (creation, resources, the
+// frame), gl_device_states.cpp (states, transforms, textures, lights),
+// gl_device_targets.cpp (render target and depth surface), gl_device_draw.cpp
+// (draws, vertex layout, program choice), gl_device_fixed_state.cpp (GL's
+// blend, depth and raster state, samplers) and gl_device_uniforms.cpp.
 
 #include <epoxy/gl.h>
 
@@ -96,9 +102,11 @@ class GlDevice final : public Device {
   explicit GlDevice(std::shared_ptr<GlContext> context);
   bool CreateBackBuffer(const PresentParameters& parameters);
   void RestoreDefaultStates();
-
   // Reports wrong use; always returns false so callers can `return Misuse(...)`.
   bool Misuse(const std::string& message);
+  void TakeGlCounts();
+
+  // The steps of every draw, in order.
   bool ValidFvf(FvfFlags fvf) const;
   bool CheckDrawable(const char* call);
   void BindTarget();
@@ -109,7 +117,7 @@ class GlDevice final : public Device {
   GLuint SamplerObject(int sampler);
   void ApplyLayout(GLuint buffer, std::size_t offset, std::size_t stride);
   void Count(PrimitiveType type, std::uint32_t primitiveCount);
-  void TakeGlCounts();
+
   void Bump(UniformGroup group) { ++versions_[group]; }
   std::uint32_t Render(RenderState state) const { return states_.render[static_cast<std::size_t>(state)]; }
   int EnabledDirectionalLights() const;

@@ -6,11 +6,10 @@
 #include "platform/gpu/gl/effect_shader.h"
 #include "platform/gpu/gl/ffp_shader.h"
 #include "platform/gpu/gl/gl_resources.h"
+#include "platform/gpu/gl/state_index.h"
 
 namespace tl::gpu::gl {
 namespace {
-
-constexpr std::size_t I(auto e) { return static_cast<std::size_t>(e); }
 
 // The sampler states a texture parameter sets on its unit.
 constexpr SamplerState kEffectSamplerStates[] = {SamplerState::AddressU, SamplerState::AddressV,
@@ -305,16 +304,12 @@ Expected<GlEffect::PassProgram*> GlEffect::Find(const ProgramKey& key, bool& bui
   return &programs_.emplace(key, std::move(pass)).first->second;
 }
 
-GlPassHook::Choice GlEffect::Program(const StateTables& states, FvfFlags fvf, int lightCount) {
-  Choice choice;
-  auto found = Find(KeyFor(ActivePass(), states, fvf, lightCount), choice.compiled);
-  if (!found) {
-    choice.error = found.error();
-    return choice;
-  }
+Expected<GlPassHook::Choice> GlEffect::Program(const StateTables& states, FvfFlags fvf, int lightCount) {
+  bool compiled = false;
+  auto found = Find(KeyFor(ActivePass(), states, fvf, lightCount), compiled);
+  if (!found) return Error{found.error()};
   current_ = *found;
-  choice.program = current_->program.get();
-  return choice;
+  return Choice{current_->program.get(), compiled};
 }
 
 void GlEffect::UploadParameters(GlProgram& program) {

@@ -70,7 +70,7 @@ class GlEffect final : public Effect, private GlPassHook {
     std::vector<std::uint64_t> uploaded;  // per parameter: the version it holds
   };
 
-  Choice Program(const StateTables& states, FvfFlags fvf, int lightCount) override;
+  Expected<Choice> Program(const StateTables& states, FvfFlags fvf, int lightCount) override;
   void UploadParameters(GlProgram& program) override;
 
   // The program of `key`, built on first use; `built` tells whether it was.

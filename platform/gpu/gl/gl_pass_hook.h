@@ -5,8 +5,7 @@
 // own uniforms (transforms, render-target size, lights) into that program and
 // binds its textures and samplers.
 
-#include <string>
-
+#include "platform/base/expected.h"
 #include "platform/gpu/device_types.h"
 #include "platform/gpu/gl/gl_program.h"
 #include "platform/gpu/state_defaults.h"
@@ -16,13 +15,12 @@ namespace tl::gpu::gl {
 class GlPassHook {
  public:
   struct Choice {
-    GlProgram* program = nullptr;  // nullptr: `error` says why
+    GlProgram* program = nullptr;  // never nullptr
     bool compiled = false;         // built for this draw, not found in the cache
-    std::string error;
   };
 
-  // The program for a draw with these states and vertex format.
-  virtual Choice Program(const StateTables& states, FvfFlags fvf, int lightCount) = 0;
+  // The program for a draw with these states and vertex format, or why it cannot be built.
+  virtual Expected<Choice> Program(const StateTables& states, FvfFlags fvf, int lightCount) = 0;
   // Called with the chosen program in use before each draw: the pass's own uniforms.
   virtual void UploadParameters(GlProgram& program) = 0;
 

@@ -1,11 +1,6 @@
 #include "platform/gpu/gl/gl_state_cache.h"
 
 namespace tl::gpu::gl {
-namespace {
-
-float Channel(std::uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; }
-
-}  // namespace
 
 void GlStateCache::InitializeFreshContext() {
   *this = GlStateCache{};
@@ -119,7 +114,8 @@ void GlStateCache::SetBlend(const BlendState& blend) {
     ++changes_;
   }
   if (blend.color != blend_.color) {
-    glBlendColor(Channel(blend.color, 16), Channel(blend.color, 8), Channel(blend.color, 0), Channel(blend.color, 24));
+    const ColorValue c = ArgbToColor(blend.color);
+    glBlendColor(c.r, c.g, c.b, c.a);
     blend_.color = blend.color;
     ++changes_;
   }

@@ -1,7 +1,10 @@
+// These move next to each scene's own tests when that scene is written.
+//
 // The draws of the scenes and layers, each as its drawing code makes it: the
 // vertex layout and primitive, the transforms, the texture stages, the
 // samplers and the blending, including the states one draw leaves to the
-// next. Every expected colour is worked out here from the formulas.
+// next. Every expected colour is worked out here from the formulas; the
+// bumped lookups themselves are the device contract's (device_contract_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -16,247 +19,32 @@
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
-#include "tests/gpu/gpu_test_support.h"
+#include "tests/gpu/bumped_draws.h"
+#include "tests/gpu/draw_check_support.h"
 
 namespace tl::gpu::test {
 namespace {
 
-constexpr float kQuarterPi = 0.7853982f;
-
-Rgba Mul(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-// One blended write of `source` over `destination` with source factor SRCALPHA
-// and destination factor INVSRCALPHA (or ONE), stored in 8 bits as the target
-// stores it.
-Rgba BlendOver(Rgba source, Rgba destination, bool destinationOne = false) {
-  const float keep = destinationOne ? 1.0f : 1.0f - source.a;
-  return Unpack(Pack({source.r * source.a + destination.r * keep, source.g * source.a + destination.g * keep,
-                      source.b * source.a + destination.b * keep, source.a * source.a + destination.a * keep}));
-}
-
-std::uint32_t Byte(float value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 255.0f))); }
-
-// Mirror addressing: [0, 1] forwards, [1, 2] backwards, and so on.
-float Mirror(float s) {
-  const float period = s - 2 * std::floor(s / 2);
-  return period < 1 ? period : 2 - period;
-}
-
-// A 64 × 64 ramp: texel (i, j) is red step·i, green step·j.
-std::vector<Argb> RampTexels(std::uint32_t step, std::uint32_t blue, std::uint32_t alpha) {
-  std::vector<Argb> texels;
-  for (std::uint32_t j = 0; j < 64; ++j)
-    for (std::uint32_t i = 0; i < 64; ++i) texels.push_back(MakeArgb(alpha, step * i, step * j, blue));
-  return texels;
-}
-// What the ramp reads at coordinate s (in [0, 1]) with linear filtering:
-// between texel centres the value runs straight; the outer half texels read
-// the edge texel.
-float RampAt(float s, float step) { return step * std::clamp(64 * s - 0.5f, 0.0f, 63.0f); }
-
-// Compares every pixel for which `expected` gives a colour; returns how many it compared.
-template <class Expected>
-int ExpectPixels(const Picture& picture, Expected expected, int tolerance) {
-  int checked = 0, wrong = 0;
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      const std::optional<Argb> want = expected(x, y);
-      if (!want) continue;
-      ++checked;
-      if (!Near(picture.At(x, y), *want, tolerance) && ++wrong <= 5)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << Hex(picture.At(x, y)) << ", expected " << Hex(*want);
-    }
-  EXPECT_EQ(wrong, 0) << "wrong pixels of " << checked << " compared";
-  return checked;
-}
-
-void NextFrame(Device& device) {
-  ASSERT_TRUE(device.EndScene());
-  ASSERT_TRUE(device.Present());
-  ASSERT_TRUE(device.BeginScene());
-}
-
-// The screen view of the 2D scenes: the eye one unit in front, one unit per
-// pixel, y down.
-void UseScreenView(Device& device, int width, int height) {
-  device.SetTransform(TransformType::World, Identity());
-  device.SetTransform(TransformType::View, MatrixLookAtLH({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
-  device.SetTransform(TransformType::Projection, PixelOrtho(static_cast<float>(width), static_cast<float>(height)));
-}
-
-template <class T>
-std::shared_ptr<VertexBuffer> MakeVertexBuffer(Device& device, const std::vector<T>& vertices, Usage usage) {
-  auto buffer = device.CreateVertexBuffer(vertices.size() * sizeof(T), usage);
-  if (!buffer) return nullptr;
-  std::span<std::byte> bytes = buffer->Lock();
-  std::memcpy(bytes.data(), vertices.data(), bytes.size());
-  buffer->Unlock();
-  return buffer;
-}
-
-std::shared_ptr<IndexBuffer> MakeIndexBuffer(Device& device, const std::vector<std::uint16_t>& indices,
-                                             std::size_t bytes) {
-  auto buffer = device.CreateIndexBuffer(bytes, Usage::Static);
-  if (!buffer) return nullptr;
-  std::span<std::uint16_t> locked = buffer->Lock();
-  std::fill(locked.begin(), locked.end(), std::uint16_t{0});
-  std::copy(indices.begin(), indices.end(), locked.begin());
-  buffer->Unlock();
-  return buffer;
-}
-
 // ---- Glass ball ------------------------------------------------------------------------------
 
-// The ball: a 512-unit square at (32, -16) seen through a perspective camera
-// 800 units in front of it. Stage 0 bends stage 1's lookup of the scene by a
-// signed 16-bit bump map; stage 1 takes its coordinates from the camera-space
-// position through its texture matrix. Then the mask pass lays the backdrop
-// over the corners outside the ball's circle.
+// The ball's camera and refraction (bumped_draws.h), then the mask pass lays
+// the backdrop over the corners outside the ball's circle.
 class GlassBall : public GpuTest {
  protected:
-  static constexpr float kDepth = 800;
-  static constexpr float kBallX = 32, kBallY = -16;
-  static constexpr Argb kBackdrop = 0xFF203040;
-  // The bump map's four quadrants (du for the left and right half, dv for
-  // the top and bottom half) in 16-bit units.
-  static constexpr std::int16_t kDu[2] = {8192, -16384};
-  static constexpr std::int16_t kDv[2] = {12288, -4096};
-  static constexpr float kMat00 = 0.2f, kMat11 = 0.25f;
-
   void SetUp() override {
     GpuTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    device->SetRenderState(RenderState::ZEnable, false);
-    device->SetRenderState(RenderState::Lighting, false);
-    device->SetSamplerState(1, SamplerState::AddressU, TextureAddress::Wrap);
-    device->SetSamplerState(1, SamplerState::AddressV, TextureAddress::Wrap);
-    for (int sampler : {0, 1}) {
-      device->SetSamplerState(sampler, SamplerState::MinFilter, TextureFilter::Linear);
-      device->SetSamplerState(sampler, SamplerState::MagFilter, TextureFilter::Linear);
-    }
-    device->SetSamplerState(0, SamplerState::MipFilter, TextureFilter::Linear);
-    device->SetTextureStageState(0, StageState::BumpEnvMat00, kMat00);
-    device->SetTextureStageState(0, StageState::BumpEnvMat01, 0.0f);
-    device->SetTextureStageState(0, StageState::BumpEnvMat10, 0.0f);
-    device->SetTextureStageState(0, StageState::BumpEnvMat11, kMat11);
-    device->SetTextureStageState(0, StageState::BumpEnvLScale, 1.0f);
-    device->SetTextureStageState(0, StageState::BumpEnvLOffset, 0.0f);
-    device->SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
-    device->SetTextureStageState(1, StageState::ColorOp, TextureOp::SelectArg1);
-    device->SetTextureStageState(1, StageState::ColorArg1, TextureArg::Texture);
-    device->SetTextureStageState(1, StageState::ColorArg2, TextureArg::Current);
-    device->SetTextureStageState(1, StageState::AlphaOp, TextureOp::Disable);
-    device->SetTextureStageState(1, StageState::TexCoordIndex, TexCoordGen::CameraSpacePosition);
-    device->SetTextureStageState(1, StageState::TextureTransformFlags, TextureTransform::Count2);
-
-    device->SetTransform(TransformType::World, MatrixTranslation(kBallX, kBallY, 0));
-    device->SetTransform(TransformType::View, MatrixLookAtLH({0, 0, -kDepth}, {0, 0, 0}, {0, 1, 0}));
-    device->SetTransform(TransformType::Projection,
-                         MatrixPerspectiveFovLH(kQuarterPi, static_cast<float>(kWidth) / kHeight, 1, 3000));
-  }
-
-  // The stage-1 texture matrix of the ball camera: P a perspective for the
-  // picture's aspect, q = P33 · (800 · depth scale) + P34; m11 = P11 / q · 0.5,
-  // m22 = P22 / q · (-0.5), m41 and m42 the offsets + 0.5, m12 = m21 = m31 =
-  // m32 = 0. The rest stays P's: its fourth column (the depth in w) must not
-  // reach the sampler with a count of 2.
-  static Matrix BallTextureMatrix(float depthScale, float offsetU, float offsetV) {
-    const Matrix p = MatrixPerspectiveFovLH(kQuarterPi, 4.0f / 3.0f, 1, 3000);
-    const float q = p.m[2][2] * (kDepth * depthScale) + p.m[2][3];
-    Matrix t = p;
-    t.m[0][0] = p.m[0][0] / q * 0.5f;
-    t.m[1][1] = p.m[1][1] / q * -0.5f;
-    t.m[3][0] = offsetU - std::floor(offsetU) + 0.5f;
-    t.m[3][1] = offsetV + 0.5f;
-    t.m[0][1] = t.m[1][0] = t.m[2][0] = t.m[2][1] = 0;
-    return t;
-  }
-
-  // What pixel (x, y) sees of the ball's plane: its camera-space x and y (the
-  // plane lies at camera depth 800; x_ndc = x·sx / 800, y_ndc = y·sy / 800 with
-  // sy = 1 / tan(π/8), sx = sy / aspect) and the quad's first coordinate pair
-  // there (u from 0 to 1 left to right, v from 0 to 1 top to bottom).
-  struct OnBall {
-    float xc, yc, u, v;
-  };
-  static OnBall Seen(int x, int y) {
-    const float sy = 1 / std::tan(kQuarterPi / 2), sx = sy * kHeight / kWidth;
-    const float ndcX = 2.0f * static_cast<float>(x) / kWidth - 1, ndcY = 1 - 2.0f * static_cast<float>(y) / kHeight;
-    OnBall p{};
-    p.xc = ndcX * kDepth / sx;
-    p.yc = ndcY * kDepth / sy;
-    p.u = (p.xc - kBallX + 256) / 512;
-    p.v = (256 - (p.yc - kBallY)) / 512;
-    return p;
-  }
-  // Well outside the quad (more than a pixel), or inside it by `texels` of a 256-texel map.
-  static bool Outside(const OnBall& p) { return p.u < -0.04f || p.u > 1.04f || p.v < -0.04f || p.v > 1.04f; }
-  static bool Inside(const OnBall& p, float texels) {
-    const float m = texels / 256;
-    return p.u > m && p.u < 1 - m && p.v > m && p.v < 1 - m;
-  }
-
-  void DrawBallQuad() {
-    const std::vector<PosTex2> ball = {
-        {-256, -256, 0, 0, 1, 0, 0}, {-256, 256, 0, 0, 0, 0, 0}, {256, -256, 0, 1, 1, 0, 0}, {256, 256, 0, 1, 0, 0, 0}};
-    DrawStrip(kPosTex2, ball);
-  }
-
-  // The refracted ball: offsets (0.1, -0.05) and the refraction scale as depth scale.
-  Matrix RefractionMatrix() const { return BallTextureMatrix(1.5645f, 0.1f, -0.05f); }
-
-  void DrawRefractedBall() {
-    std::vector<std::int16_t> bump;  // U, then V, per texel
-    for (int row = 0; row < 256; ++row)
-      for (int column = 0; column < 256; ++column) {
-        bump.push_back(kDu[column < 128 ? 0 : 1]);
-        bump.push_back(kDv[row < 128 ? 0 : 1]);
-      }
-    auto bumpMap = device->CreateTextureFromPixels(256, 256, 1, Format::V16U16, std::as_bytes(std::span(bump)), 1024);
-    ASSERT_NE(bumpMap, nullptr);
-    device->SetRenderState(RenderState::AlphaBlendEnable, false);
-    device->SetTexture(0, bumpMap);
-    device->SetTextureStageState(0, StageState::ColorOp, TextureOp::BumpEnvMap);
-    device->SetTextureStageState(0, StageState::ColorArg2, TextureArg::Current);
-    device->SetTextureStageState(0, StageState::AlphaOp, TextureOp::Disable);
-    device->SetTexture(1, MakeTexture(64, 64, RampTexels(4, 0x80, 0xFF)));
-    device->SetTransform(TransformType::Texture1, RefractionMatrix());
-    DrawBallQuad();
+    refraction::SetStandingStates(*device);
   }
 };
-
-TEST_F(GlassBall, BumpMapBendsTheSceneProjectedFromCameraSpace) {
-  device->Clear(ClearFlags::Target, kBackdrop, 1.0f);
-  DrawRefractedBall();
-  const Matrix t = RefractionMatrix();
-  const int checked = ExpectPixels(
-      BackBuffer(),
-      [&](int x, int y) -> std::optional<Argb> {
-        const OnBall p = Seen(x, y);
-        if (Outside(p)) return kBackdrop;
-        // Away from the quad's edges and the quadrants' borders (linear filtering).
-        if (!Inside(p, 10) || std::abs(p.u - 0.5f) < 10.0f / 256 || std::abs(p.v - 0.5f) < 10.0f / 256)
-          return std::nullopt;
-        // (s, t) = (x_c·m11 + m41, y_c·m22 + m42) + (du·M00, dv·M11).
-        const float du = static_cast<float>(kDu[p.u < 0.5f ? 0 : 1]) / 32767;
-        const float dv = static_cast<float>(kDv[p.v < 0.5f ? 0 : 1]) / 32767;
-        const float s = p.xc * t.m[0][0] + t.m[3][0] + du * kMat00;
-        const float tt = p.yc * t.m[1][1] + t.m[3][1] + dv * kMat11;
-        // Both stages leave the alpha alone: the (white) diffuse alpha.
-        return MakeArgb(0xFF, Byte(RampAt(s, 4)), Byte(RampAt(tt, 4)), 0x80);
-      },
-      3);
-  EXPECT_GT(checked, 1000);
-  EXPECT_TRUE(misuses.empty());
-}
 
 // The mask (8-bit alpha, opaque outside the ball's circle) on stage 0 and the
 // backdrop on stage 1 through the camera-space coordinates, blended: the
 // backdrop covers the corners, and inside the circle the ball shows through
 // as much as the mask lets it.
 TEST_F(GlassBall, MaskPassLaysTheBackdropAroundTheBall) {
-  device->Clear(ClearFlags::Target, kBackdrop, 1.0f);
-  DrawRefractedBall();
+  device->Clear(ClearFlags::Target, refraction::kBackdrop, 1.0f);
+  ASSERT_NO_FATAL_FAILURE(refraction::DrawRefractedBall(*device));
   const Picture ball = BackBuffer();
 
   // Without refraction: blending on, stage 0 modulates with its alpha from
@@ -296,19 +84,19 @@ TEST_F(GlassBall, MaskPassLaysTheBackdropAroundTheBall) {
   // The ball's matrix without refraction (depth scale = height fraction 0.99,
   // no offsets), adjusted for a backdrop scaled by 1.25 in y and shifted by
   // -4.8 pixels: m22 / 1.25, m42 = (m42 - (-4.8) / 48 / 0.99) / 1.25.
-  Matrix t = BallTextureMatrix(0.99f, 0, 0);
+  Matrix t = refraction::BallTextureMatrix(0.99f, 0, 0);
   t.m[1][1] /= 1.25f;
   t.m[3][1] = (t.m[3][1] + 4.8f / 48 / 0.99f) / 1.25f;
   device->SetTransform(TransformType::Texture1, t);
-  DrawBallQuad();
+  ASSERT_NO_FATAL_FAILURE(refraction::DrawBallQuad(*device));
 
   int corners = 0, clear = 0, half = 0;
   ExpectPixels(
       BackBuffer(),
       [&](int x, int y) -> std::optional<Argb> {
-        const OnBall p = Seen(x, y);
-        if (Outside(p)) return ball.At(x, y);
-        if (!Inside(p, 10)) return std::nullopt;
+        const refraction::OnBall p = refraction::Seen(x, y);
+        if (refraction::Outside(p)) return ball.At(x, y);
+        if (!refraction::Inside(p, 10)) return std::nullopt;
         // Well inside one region of the mask.
         const float dx = p.u * 256 - 128, dy = p.v * 256 - 128, d = std::sqrt(dx * dx + dy * dy);
         if ((d > 117 && d < 137) || (d < 137 && std::abs(dx) < 10)) return std::nullopt;
@@ -334,139 +122,32 @@ TEST_F(GlassBall, MaskPassLaysTheBackdropAroundTheBall) {
 
 // ---- Lake ------------------------------------------------------------------------------------
 
-// The lake: the lowest 0.375 of a 64 × 48 picture, a mesh of six vertices
-// (position, the bump pair, the picture pair) as a triangle list whose
-// triangles run counter-clockwise (culling is off). Stage 0 ripples stage 1's
-// mirrored picture by a two-channel signed map through a bump matrix that
-// turns every frame; then two tint quads of position and colour darken it.
-TEST_F(GpuTest, LakeRipplesTheReflectionWithATurningBumpMatrixAndTintsIt) {
-  // The lake's standing states.
-  device->SetRenderState(RenderState::ZEnable, false);
-  device->SetRenderState(RenderState::ZWriteEnable, false);
-  device->SetRenderState(RenderState::CullMode, Cull::None);
-  device->SetRenderState(RenderState::Lighting, false);
-  device->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);  // unlit: changes nothing
-  device->SetRenderState(RenderState::DitherEnable, true);
-  device->SetRenderState(RenderState::SpecularEnable, false);
-  for (int sampler : {0, 1}) {
-    device->SetSamplerState(sampler, SamplerState::MinFilter, TextureFilter::Linear);
-    device->SetSamplerState(sampler, SamplerState::MagFilter, TextureFilter::Linear);
-    const TextureAddress address = sampler == 0 ? TextureAddress::Clamp : TextureAddress::Mirror;
-    device->SetSamplerState(sampler, SamplerState::AddressU, address);
-    device->SetSamplerState(sampler, SamplerState::AddressV, address);
-  }
-  device->SetTextureStageState(0, StageState::TexCoordIndex, 0);
-  device->SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
-  device->SetTextureStageState(0, StageState::ColorArg2, TextureArg::Diffuse);
-  device->SetTextureStageState(0, StageState::ColorOp, TextureOp::Modulate);
-  device->SetTextureStageState(1, StageState::TexCoordIndex, 1);
-  device->SetTextureStageState(1, StageState::ColorArg1, TextureArg::Texture);
-  device->SetTextureStageState(1, StageState::TextureTransformFlags, TextureTransform::Disable);
-  device->SetTextureStageState(1, StageState::ColorOp, TextureOp::Disable);
-  device->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
-  device->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
-  UseScreenView(*device, kWidth, kHeight);
-
-  // A 2 × 2 bump map (U, then V, per texel), read clamped: each corner of the
-  // lake reads one texel.
-  const std::int8_t bump[2][2][2] = {{{100, -60}, {-90, 30}}, {{-127, -127}, {60, 120}}};
-  auto bumpMap = device->CreateTextureFromPixels(2, 2, 1, Format::V8U8, std::as_bytes(std::span(&bump[0][0][0], 8)), 4);
-  auto reflection = MakeTexture(64, 64, RampTexels(4, 0x80, 0xFF));
-  ASSERT_NE(bumpMap, nullptr);
-
-  // Horizon at y = 30; the picture pair mirrors v from 0.625 (horizon) to
-  // 0.25 (bottom); the bump pair runs from 0.01 to the tiling 1.
-  const float horizon = 30, bottom = 48, right = 64;
-  const PosTex2 topLeft{0, horizon, 0, 0.01f, 0.01f, 0, 0.625f}, bottomLeft{0, bottom, 0, 0.01f, 1, 0, 0.25f},
-      bottomRight{right, bottom, 0, 1, 1, 1, 0.25f}, topRight{right, horizon, 0, 1, 0.01f, 1, 0.625f};
-  auto lake = MakeVertexBuffer(
-      *device, std::vector<PosTex2>{topLeft, bottomLeft, bottomRight, topLeft, bottomRight, topRight}, Usage::Static);
-  // Tint (red 0, green 128, blue 64): alpha 63 at the near edge, 26 at the
-  // horizon; the band fades from 26 at the horizon to 0 seven rows above.
-  const Argb tintNear = 0x3F008040, tintFar = 0x1A008040, tintNone = 0x00008040;
-  auto tint = MakeVertexBuffer(*device,
-                               std::vector<PosColor>{{0, bottom, 0, tintNear},
-                                                     {0, horizon, 0, tintFar},
-                                                     {right, bottom, 0, tintNear},
-                                                     {right, horizon, 0, tintFar}},
-                               Usage::Static);
-  auto band = MakeVertexBuffer(*device,
-                               std::vector<PosColor>{{0, horizon - 7, 0, tintNone},
-                                                     {0, horizon, 0, tintFar},
-                                                     {right, horizon - 7, 0, tintNone},
-                                                     {right, horizon, 0, tintFar}},
-                               Usage::Static);
-  ASSERT_TRUE(lake && tint && band);
-
-  const Argb picture = 0xFF506070;
-  device->SetRenderState(RenderState::AlphaBlendEnable, true);  // as the tints of the frame before leave it
+// The lake (bumped_draws.h) frame after frame: the rippled reflection, then
+// the two tint quads blended over it with Gouraud alpha.
+TEST_F(GpuTest, LakeTintsItsRippledReflectionFrameAfterFrame) {
+  lake::SetStandingStates(*device);
+  const lake::Resources resources = lake::MakeResources(*device);
+  ASSERT_TRUE(resources.bumpMap && resources.reflection && resources.mesh && resources.tint && resources.band);
   for (float phase : {1.0f, 4.0f}) {
     SCOPED_TRACE("bump matrix turned by " + std::to_string(phase) + " radians");
-    device->Clear(ClearFlags::Target, picture, 1.0f);
-    device->Clear(ClearFlags::ZBuffer, 0, 1.0f);
-    const float m00 = 0.04f * std::cos(phase), m01 = -0.04f * std::sin(phase), m10 = 0.04f * std::sin(phase),
-                m11 = 0.04f * std::cos(phase);
-    device->SetTexture(0, bumpMap);
-    device->SetTextureStageState(0, StageState::BumpEnvMat00, m00);
-    device->SetTextureStageState(0, StageState::BumpEnvMat01, m01);
-    device->SetTextureStageState(0, StageState::BumpEnvMat10, m10);
-    device->SetTextureStageState(0, StageState::BumpEnvMat11, m11);
-    device->SetTextureStageState(0, StageState::ColorOp, TextureOp::BumpEnvMap);
-    device->SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
-    device->SetTextureStageState(0, StageState::ColorArg2, TextureArg::Current);
-    device->SetTexture(1, reflection);
-    device->SetTextureStageState(1, StageState::ColorArg1, TextureArg::Texture);
-    device->SetTextureStageState(1, StageState::ColorOp, TextureOp::SelectArg1);
-    device->SetTextureStageState(1, StageState::TexCoordIndex, 1);
-    device->SetFVF(kPosTex2);
-    device->SetStreamSource(lake, 0, sizeof(PosTex2));
-    ASSERT_TRUE(device->DrawPrimitive(PrimitiveType::TriangleList, 0, 2));
-
+    ASSERT_NO_FATAL_FAILURE(lake::DrawRipples(*device, resources, phase));
     const Picture drawn = BackBuffer();
-    // Pixels whose bump coordinates lie in a clamped corner: x = 1 and 8 read
-    // column 0, 52 and 62 column 1; y = 31 and 33 row 0, 45 and 47 row 1.
-    for (int y : {31, 33, 45, 47})
-      for (int x : {1, 8, 52, 62}) {
-        const std::int8_t* texel = bump[y < 39 ? 0 : 1][x < 32 ? 0 : 1];
-        const float du = static_cast<float>(texel[0]) / 127, dv = static_cast<float>(texel[1]) / 127;
-        // du' = du·M00 + dv·M10, dv' = du·M01 + dv·M11 on the picture pair.
-        const float s = static_cast<float>(x) / 64 + du * m00 + dv * m10;
-        const float t = 0.625f - 0.375f * (static_cast<float>(y) - horizon) / 18 + du * m01 + dv * m11;
-        // Opaque: the bump stage keeps the (white) diffuse alpha, and blending changes nothing.
-        const Argb want = MakeArgb(0xFF, Byte(RampAt(Mirror(s), 4)), Byte(RampAt(Mirror(t), 4)), 0x80);
-        EXPECT_TRUE(Near(drawn.At(x, y), want, 3)) << "pixel (" << x << ", " << y << ") is " << Hex(drawn.At(x, y))
-                                                   << ", expected " << Hex(want) << " (s " << s << ", t " << t << ")";
-      }
-    EXPECT_EQ(drawn.At(20, 29), picture) << "above the horizon";
-
-    // The tints: stage 1 off, stage 0 selects the diffuse colour and alpha.
-    device->SetTexture(1, nullptr);
-    device->SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
-    device->SetTextureStageState(1, StageState::ColorOp, TextureOp::Disable);
-    device->SetRenderState(RenderState::AlphaBlendEnable, true);
-    device->SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
-    device->SetTextureStageState(0, StageState::AlphaArg1, TextureArg::Diffuse);
-    device->SetFVF(kPosColor);
-    device->SetStreamSource(tint, 0, sizeof(PosColor));
-    ASSERT_TRUE(device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2));
-    device->SetStreamSource(band, 0, sizeof(PosColor));
-    ASSERT_TRUE(device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2));
-    device->SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
-    device->SetTextureStageState(0, StageState::AlphaArg1, TextureArg::Texture);
+    ASSERT_NO_FATAL_FAILURE(lake::DrawTints(*device, resources));
 
     // Gouraud alpha: from 26 at the horizon to 63 at the bottom (18 rows),
     // and from 0 to 26 over the band's 7 rows.
-    const Rgba tintColor = Unpack(tintNear);
+    const Rgba tintColor = Unpack(lake::kTintNear);
     ExpectPixels(
         BackBuffer(),
         [&](int x, int y) -> std::optional<Argb> {
           const auto row = static_cast<float>(y);
-          if (row < horizon - 7) return drawn.At(x, y);
-          const float alpha = row < horizon ? 26 * (row - (horizon - 7)) / 7 : 26 + 37 * (row - horizon) / 18;
+          if (row < lake::kHorizon - 7) return drawn.At(x, y);
+          const float alpha =
+              row < lake::kHorizon ? 26 * (row - (lake::kHorizon - 7)) / 7 : 26 + 37 * (row - lake::kHorizon) / 18;
           return Pack(BlendOver({tintColor.r, tintColor.g, tintColor.b, alpha / 255}, Unpack(drawn.At(x, y))));
         },
         2);
-    NextFrame(*device);
+    ASSERT_NO_FATAL_FAILURE(NextFrame(*device));
   }
   EXPECT_TRUE(misuses.empty());
 }

@@ -1,0 +1,53 @@
+// GlDevice: the render target and depth surface, attached to the device's
+// one framebuffer when a draw or clear needs them.
+#include "platform/gpu/gl/gl_device.h"
+
+namespace tl::gpu::gl {
+
+bool GlDevice::SetRenderTarget(int index, std::shared_ptr<Surface> surface) {
+  if (index != 0) return Misuse("SetRenderTarget: only render target 0 exists");
+  auto* gl = dynamic_cast<GlSurface*>(surface.get());
+  if (!gl || !gl->Image()) return Misuse("SetRenderTarget: render target 0 needs a colour surface");
+  if (&gl->Image()->Context() != context_.get())
+    return Misuse("SetRenderTarget: the surface belongs to another device");
+  if (gl != backBuffer_.get() && gl->Image()->GetUsage() != Usage::RenderTarget)
+    return Misuse("SetRenderTarget: the texture was not made as a render target");
+  renderTarget_ = std::static_pointer_cast<GlSurface>(std::move(surface));
+  const SurfaceDesc d = renderTarget_->Desc();
+  viewport_ = {0, 0, d.width, d.height, 0, 1};
+  Bump(kScreenGroup);
+  return true;
+}
+
+std::shared_ptr<Surface> GlDevice::GetRenderTarget(int index) const { return index == 0 ? renderTarget_ : nullptr; }
+
+bool GlDevice::SetDepthStencilSurface(std::shared_ptr<Surface> surface) {
+  if (!surface) {
+    depthSurface_.reset();
+    return true;
+  }
+  auto* gl = dynamic_cast<GlSurface*>(surface.get());
+  if (!gl || !gl->Depth()) return Misuse("SetDepthStencilSurface: the surface is not a depth surface");
+  depthSurface_ = std::static_pointer_cast<GlSurface>(std::move(surface));
+  return true;
+}
+
+void GlDevice::BindTarget() {
+  GlStateCache& cache = context_->Cache();
+  cache.BindDrawFramebuffer(framebuffer_);
+  if (attachedColor_ != renderTarget_->Image() || attachedLevel_ != renderTarget_->Level()) {
+    attachedColor_ = renderTarget_->Image();
+    attachedLevel_ = renderTarget_->Level();
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(),
+                           attachedLevel_);
+  }
+  std::shared_ptr<GlDepthBuffer> depth = depthSurface_ ? depthSurface_->Depth() : nullptr;
+  if (!depthAttachmentKnown_ || attachedDepth_ != depth) {
+    attachedDepth_ = depth;
+    depthAttachmentKnown_ = true;
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? depth->Name() : 0);
+  }
+  cache.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+}
+
+}  // namespace tl::gpu::gl
