@@ -6,9 +6,10 @@
 //   DS_FunLightCtrl2<C>    change binding: calls (object.*member)(); the owner
 //                          reads whatever parameters it needs itself.
 //
-// BindValue and BindNotify create them, attach them to the parameter (after its
-// embedded controls) and hand them to the owner's ControlHolder. BindValue also
-// delivers the current value at once; BindNotify waits for the next change.
+// BindValue and BindNotify create them, attach them to the parameter (after a
+// scaled parameter's own control, see params/scaled_param.h) and hand them to the
+// owner's ControlHolder. BindValue also delivers the current value at once;
+// BindNotify waits for the next change.
 
 #include <concepts>
 #include <memory>
