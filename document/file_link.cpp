@@ -36,11 +36,11 @@ DS_FileLink3& DS_FileLink3::operator=(const DS_FileLink3& other) {
   return *this;
 }
 
-void DS_FileLink3::SetValue(const FileLinkKey& key, MediaControl* sender) {
+void DS_FileLink3::SetValue(const FileLinkKey& key) {
   if (key.path == path_ && key.stamp == stamp_) return;
   path_ = key.path;
   stamp_ = key.stamp;
-  NotifyControls(sender);
+  NotifyControls();
 }
 
 void DS_FileLink3::ReadRaw(DS_IOF_Virtual& stream) {

@@ -54,7 +54,7 @@ class DS_FileLink3 : public MediaParam {
   ds_string Extension() const { return LinkExtension(path_); }
 
   // Stores a link that differs from the current one and notifies the controls.
-  void SetValue(const FileLinkKey& key, MediaControl* sender = nullptr);
+  void SetValue(const FileLinkKey& key);
 
   // Writes the stored link straight into path and stamp, telling no control.
   void ReadRaw(DS_IOF_Virtual& stream);

@@ -13,8 +13,8 @@ class MediaParam {
   // Detaches every control still attached; the controls themselves live on.
   virtual ~MediaParam();
 
-  // Calls Update(sender) on every attached control, in list order.
-  void NotifyControls(MediaControl* sender);
+  // Calls Update on every attached control, in list order.
+  void NotifyControls();
 
   // Appends `control` to the list. Controls attach themselves through their own
   // AttachTo, which also remembers the parameter.

@@ -43,11 +43,10 @@ class MediaParamTB : public MediaParam {
 
   const T& Value() const { return value_; }
 
-  // `sender` is the control that caused the change; owners pass none.
-  void SetValue(const T& value, MediaControl* sender = nullptr) {
+  void SetValue(const T& value) {
     if (value == value_) return;
     value_ = value;
-    NotifyControls(sender);
+    NotifyControls();
   }
 
   // Writes the value without telling any control.

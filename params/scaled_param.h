@@ -45,13 +45,13 @@ class UINTSclaleTo : public MediaParamT<std::uint32_t>, public MediaControlT<Med
     if (Value() != other.Value()) {
       SetValue(other.Value());  // recomputes the derived value as the first control
     } else {
-      Update(nullptr);
+      Update();
     }
     return *this;
   }
 
   // Recomputes the derived value from the current value, scale and offset.
-  void Update(MediaControl* /*sender*/) override {
+  void Update() override {
     if constexpr (std::is_same_v<T, float>) {
       derived_ = ScaledFloat(Value(), scale_, offset_);
     } else {
@@ -64,7 +64,7 @@ class UINTSclaleTo : public MediaParamT<std::uint32_t>, public MediaControlT<Med
   void SetScaleAndOffset(float scale, float offset) {
     scale_ = scale;
     offset_ = offset;
-    Update(nullptr);
+    Update();
   }
 
   T Derived() const { return derived_; }
@@ -74,7 +74,7 @@ class UINTSclaleTo : public MediaParamT<std::uint32_t>, public MediaControlT<Med
  private:
   void AttachSelf() {
     AttachTo(*this);
-    Update(nullptr);
+    Update();
   }
 
   T derived_{};

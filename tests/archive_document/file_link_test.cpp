@@ -20,7 +20,7 @@ namespace {
 
 // Counts the notifications of one link.
 struct ChangeCounter final : MediaControlT<MediaParam> {
-  void Update(MediaControl* /*sender*/) override { ++calls; }
+  void Update() override { ++calls; }
   int calls = 0;
 };
 

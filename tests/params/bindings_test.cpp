@@ -141,7 +141,7 @@ TEST(ParamsBinding, ParameterDestroyedBeforeItsHolderIsNotTouched) {
   param.reset();  // the bindings forget it; the holder destroys them later
   EXPECT_EQ(value.Param(), nullptr);
   EXPECT_EQ(change.Param(), nullptr);
-  value.Update(nullptr);      // a detached binding has no value to deliver
+  value.Update();             // a detached binding has no value to deliver
   EXPECT_EQ(owner.calls, 1);  // only BindValue's first delivery
 }
 

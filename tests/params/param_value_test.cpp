@@ -31,7 +31,6 @@ TEST(ParamsValue, SetValueNotifiesOnlyWhenTheValueChanges) {
   param.SetValue(5);
   EXPECT_EQ(param.Value(), 5);
   EXPECT_EQ(control.Calls(), 1u);
-  EXPECT_EQ(control.senders.front(), nullptr);  // owners change values with no sender
 
   param.SetValue(0);
   EXPECT_EQ(control.Calls(), 2u);
