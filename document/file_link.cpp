@@ -36,11 +36,11 @@ DS_FileLink3& DS_FileLink3::operator=(const DS_FileLink3& other) {
   return *this;
 }
 
-void DS_FileLink3::SetValue(const FileLinkKey& key, MediaControl* sender) {
+void DS_FileLink3::SetValue(const FileLinkKey& key) {
   if (key.path == path_ && key.stamp == stamp_) return;
   path_ = key.path;
   stamp_ = key.stamp;
-  NotifyControls(sender);
+  NotifyControls();
 }
 
 void DS_FileLink3::ReadRaw(DS_IOF_Virtual& stream) {
@@ -64,23 +64,5 @@ std::strong_ordering operator<=>(const DS_FileLink3& a, const DS_FileLink3& b) {
 }
 
 bool operator==(const DS_FileLink3& a, const DS_FileLink3& b) { return a.path_ == b.path_ && a.stamp_ == b.stamp_; }
-
-DS_ImageFileLink::DS_ImageFileLink() : undoImage_(*this) { AttachUndo(); }
-
-DS_ImageFileLink::DS_ImageFileLink(FileLinkKey key) : DS_FileLink3(std::move(key)), undoImage_(*this) { AttachUndo(); }
-
-DS_ImageFileLink::DS_ImageFileLink(const DS_ImageFileLink& other) : DS_FileLink3(other), undoImage_(*this) {
-  AttachUndo();
-}
-
-DS_ImageFileLink& DS_ImageFileLink::operator=(const DS_ImageFileLink& other) {
-  DS_FileLink3::operator=(other);
-  return *this;
-}
-
-void DS_ImageFileLink::AttachUndo() {
-  AttachControl(undoImage_);
-  undoImage_.Update(nullptr);
-}
 
 }  // namespace tl

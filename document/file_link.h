@@ -6,8 +6,8 @@
 //
 // Links are keys of the resource store: ordered by path, code unit by code unit and
 // case-sensitive, then by stamp as a signed number. FileLinkKey is the plain value;
-// DS_FileLink3 is the parameter that owners hold, with the kinds DS_ImageFileLink
-// (which embeds its UndoImage as first control), DS_MeshFile and DS_HLSLEffectFile.
+// DS_FileLink3 is the parameter that owners hold, with the kinds DS_ImageFileLink,
+// DS_MeshFile and DS_HLSLEffectFile.
 //
 // Stored form: ReadString (path) then ReadInt64 (stamp), read raw.
 
@@ -19,7 +19,6 @@
 #include "archive/embedded_file.h"
 #include "archive/iof_stream.h"
 #include "params/media_param.h"
-#include "params/undo_ctrl.h"
 
 namespace tl {
 
@@ -55,7 +54,7 @@ class DS_FileLink3 : public MediaParam {
   ds_string Extension() const { return LinkExtension(path_); }
 
   // Stores a link that differs from the current one and notifies the controls.
-  void SetValue(const FileLinkKey& key, MediaControl* sender = nullptr);
+  void SetValue(const FileLinkKey& key);
 
   // Writes the stored link straight into path and stamp, telling no control.
   void ReadRaw(DS_IOF_Virtual& stream);
@@ -71,28 +70,10 @@ class DS_FileLink3 : public MediaParam {
   std::int64_t stamp_ = 0;
 };
 
-class DS_ImageFileLink;
-
-// The undo control of a picture link: mirrors path and stamp.
-class UndoImage final : public UndoCtrlOf<FileLinkKey, DS_ImageFileLink> {
- public:
-  using UndoCtrlOf<FileLinkKey, DS_ImageFileLink>::UndoCtrlOf;
-};
-
+// A picture.
 class DS_ImageFileLink : public DS_FileLink3 {
  public:
-  DS_ImageFileLink();
-  explicit DS_ImageFileLink(FileLinkKey key);
-  DS_ImageFileLink(const DS_ImageFileLink& other);
-  DS_ImageFileLink& operator=(const DS_ImageFileLink& other);
-
-  UndoImage& UndoControl() { return undoImage_; }
-  const UndoImage& UndoControl() const { return undoImage_; }
-
- private:
-  void AttachUndo();
-
-  UndoImage undoImage_;
+  using DS_FileLink3::DS_FileLink3;
 };
 
 // A mesh in DirectX .x form.

@@ -70,9 +70,7 @@ HResult CD3DScreensaver::Initialize(const res::ResourceModule* instance, std::u1
   graphics_ = std::move(graphics);
 
   // 7. The device list.
-  HResult listed = RegisterSoftwareRasterizer();
-  if (Succeeded(listed)) listed = ListDevices();
-  if (Failed(listed)) {
+  if (const HResult listed = ListDevices(); Failed(listed)) {
     SetError(listed);
     return kSuccess;
   }
@@ -160,7 +158,6 @@ HResult CD3DScreensaver::SaverLoop() {
   clock_.Start();
   // 2. The screen units.
   if (!errorShown_) {
-    if (const HResult prepared = PrepareOnce(); Failed(prepared)) return prepared;
     if (const HResult created = CreateScreenUnits(); Failed(created)) return created;
   }
   // 3. (Linux has no flag for a running screen saver.)

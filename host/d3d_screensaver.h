@@ -6,9 +6,8 @@
 // (full screen) or when its window closes (test, preview). Failures on the way
 // put it into error state: the message then drifts in a box over every window.
 //
-// The application derives from it and fills in the overridable operations
-// (the virtual members below, in their fixed order). One host object per
-// process.
+// The application derives from it and overrides those of the virtual members
+// below that it needs. One host object per process.
 //
 //   CVevazScreensaver saver;
 //   HResult started = saver.Initialize(instance, commandLine);
@@ -70,10 +69,12 @@ class CD3DScreensaver {
   CD3DScreensaver(const CD3DScreensaver&) = delete;
   CD3DScreensaver& operator=(const CD3DScreensaver&) = delete;
 
-  // ---- The overridable operations, in slot order ----
   // `instance`: the executable's resources (strings, pictures); may be null.
   virtual HResult Initialize(const res::ResourceModule* instance, std::u16string_view commandLine);
-  virtual int ExecuteMode();
+  // Runs the run mode that Initialize found; returns the exit code.
+  int ExecuteMode();
+
+  // ---- The overridable operations ----
   virtual void ShowConfigDialog() {}
   virtual void ShowNoticeDialog(std::uint64_t /*parent*/) {}
   virtual void LoadSettings() {}
@@ -81,24 +82,19 @@ class CD3DScreensaver {
   // the rest of its monitor. `cairo` is a cairo_t of the window's client area.
   virtual void PaintWindow(SaverWindow& window, void* cairo);
   virtual std::int64_t WindowProcedure(SaverWindow* window, const WindowMessage& message);
-  virtual void DescribeDevices();
-  virtual void MeasureFrameRate();
   // The message for `code` in `text` (at most capacity − 1 characters); false
   // when the code has no message of its own.
   virtual bool ErrorText(HResult code, std::string& text, std::size_t capacity);
   virtual void SelectScreenUnitHook(std::size_t /*index*/) {}
-  virtual HResult RegisterSoftwareRasterizer() { return kSuccess; }
   virtual HResult AcceptDevice(const DeviceCaps& /*caps*/, std::uint32_t /*behaviour*/, DisplayFormat /*format*/) {
     return kSuccess;
   }
   virtual HResult AcceptMode(gpu::Device& /*device*/) { return kSuccess; }
-  virtual HResult PrepareOnce() { return kSuccess; }
   virtual HResult CreateDeviceResources() { return kSuccess; }
   virtual HResult RestoreDeviceResources() { return kSuccess; }
   virtual HResult AdvanceFrame() { return kSuccess; }
   virtual HResult RenderFrame() { return kSuccess; }
   virtual HResult ReleaseDeviceResources() { return kSuccess; }
-  virtual HResult DestroyDeviceResources() { return kSuccess; }
   virtual HResult FinalShutdown() { return kSuccess; }
   virtual void MediaEvent(std::int32_t /*eventCode*/) {}
   // The next event of the background music, or -1 when none waits.
@@ -139,6 +135,9 @@ class CD3DScreensaver {
 
   // ---- Render loop, timing and errors ----
   void Render3DEnvironment();
+  // The device and frame statistics strings of every screen unit.
+  void DescribeDevices();
+  void MeasureFrameRate();
   void ReleaseAllScreenUnits();
   void UpdateErrorBox();
   void PaintNow(SaverWindow& window);

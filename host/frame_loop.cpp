@@ -94,10 +94,6 @@ void CD3DScreensaver::ReleaseAllScreenUnits() {
       ReleaseDeviceResources();
       unit.resourcesRestored = false;
     }
-    if (unit.resourcesCreated) {
-      DestroyDeviceResources();
-      unit.resourcesCreated = false;
-    }
     unit.device.reset();
     currentDevice_ = nullptr;
   }

@@ -36,7 +36,6 @@ struct ScreenUnit {
   std::uint32_t behaviour = 0;
   std::unique_ptr<gpu::Device> device;
   PresentationParameters presentation;
-  bool resourcesCreated = false;
   bool resourcesRestored = false;
   std::string deviceStatistics;       // at most 90 characters
   std::string frameStatistics;        // at most 40 characters

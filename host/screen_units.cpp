@@ -85,7 +85,6 @@ HResult CD3DScreensaver::CreateScreenUnits() {
         SetError(ErrDeviceResourcesFailed);
         break;
       }
-      screenUnits_[i].resourcesCreated = true;
       if (Failed(RestoreDeviceResources())) {
         SetError(ErrDeviceResourcesFailed);
         break;

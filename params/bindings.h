@@ -6,9 +6,10 @@
 //   DS_FunLightCtrl2<C>    change binding: calls (object.*member)(); the owner
 //                          reads whatever parameters it needs itself.
 //
-// BindValue and BindNotify create them, attach them to the parameter (after its
-// embedded controls) and hand them to the owner's ControlHolder. BindValue also
-// delivers the current value at once; BindNotify waits for the next change.
+// BindValue and BindNotify create them, attach them to the parameter (after a
+// scaled parameter's own control, see params/scaled_param.h) and hand them to the
+// owner's ControlHolder. BindValue also delivers the current value at once;
+// BindNotify waits for the next change.
 
 #include <concepts>
 #include <memory>
@@ -30,7 +31,7 @@ class DS_FunLightCtrl final : public MediaControlT<MediaParamTB<T, Form>> {
   DS_FunLightCtrl(const DS_FunLightCtrl&) = delete;
   DS_FunLightCtrl& operator=(const DS_FunLightCtrl&) = delete;
 
-  void Update(MediaControl* /*sender*/) override {
+  void Update() override {
     if (const auto* param = this->Param()) (object_->*function_)(param->Value());
   }
 
@@ -52,7 +53,7 @@ class DS_FunLightCtrl2 final : public MediaControl {
   DS_FunLightCtrl2& operator=(const DS_FunLightCtrl2&) = delete;
 
   void Detach() override { param_ = nullptr; }
-  void Update(MediaControl* /*sender*/) override { (object_->*function_)(); }
+  void Update() override { (object_->*function_)(); }
 
   void AttachTo(MediaParam& param) {
     if (param_ != nullptr) param_->RemoveControl(*this);
@@ -85,7 +86,7 @@ requires std::derived_from<Owner, C> DS_FunLightCtrl<T, C, Form>
   auto binding = std::make_unique<DS_FunLightCtrl<T, C, Form>>(member, object);
   DS_FunLightCtrl<T, C, Form>& result = *binding;
   result.AttachTo(param);
-  result.Update(nullptr);
+  result.Update();
   holder.Add(std::move(binding));
   return result;
 }

@@ -20,11 +20,6 @@ template class MediaParamTB<Vector3>;
 template class MediaParamTB<Point>;
 template class MediaParamTB<ds_string>;
 
-template class MediaParamT<std::int32_t>;
-template class MediaParamT<std::uint32_t>;
-template class MediaParamT<std::uint32_t, ULongForm>;
-template class MediaParamT<Vector3>;
-
 template class UINTSclaleTo<std::uint8_t>;
 template class UINTSclaleTo<float>;
 

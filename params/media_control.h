@@ -13,11 +13,8 @@ class MediaControl {
   virtual ~MediaControl() = default;
   // Forgets the parameter; called by a parameter that is being destroyed.
   virtual void Detach() {}
-  // Kept for slot order; nothing answers true.
-  virtual bool Query() const { return false; }
-  // Reacts to a change of the parameter's value. `sender` is the control that
-  // caused the change, or none; no control looks at it.
-  virtual void Update(MediaControl* sender) = 0;
+  // Reacts to a change of the parameter's value.
+  virtual void Update() = 0;
 
  protected:
   MediaControl() = default;

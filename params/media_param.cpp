@@ -11,10 +11,10 @@ MediaParam::~MediaParam() {
   for (MediaControl* control : attached) control->Detach();
 }
 
-void MediaParam::NotifyControls(MediaControl* sender) {
+void MediaParam::NotifyControls() {
   // By index over the live list: a control may detach itself (or another) while
   // reacting, and must then not be called through a stale copy of the list.
-  for (std::size_t i = 0; i < controls_.size(); ++i) controls_[i]->Update(sender);
+  for (std::size_t i = 0; i < controls_.size(); ++i) controls_[i]->Update();
 }
 
 void MediaParam::AttachControl(MediaControl& control) { controls_.push_back(&control); }

@@ -2,7 +2,6 @@
 // MediaParam: the base of every parameter. It keeps the controls attached to it
 // (not owned, in attachment order) and tells each of them when its value changes.
 
-#include <cstdint>
 #include <vector>
 
 #include "params/media_control.h"
@@ -13,11 +12,9 @@ class MediaParam {
  public:
   // Detaches every control still attached; the controls themselves live on.
   virtual ~MediaParam();
-  // Kept for slot order: no parameter gives it a meaning.
-  virtual void Reserved(std::uintptr_t, std::uintptr_t) {}
 
-  // Calls Update(sender) on every attached control, in list order.
-  void NotifyControls(MediaControl* sender);
+  // Calls Update on every attached control, in list order.
+  void NotifyControls();
 
   // Appends `control` to the list. Controls attach themselves through their own
   // AttachTo, which also remembers the parameter.

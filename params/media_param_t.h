@@ -1,7 +1,6 @@
 #pragma once
-// Typed parameters: MediaParamTB<T> holds a value; MediaParamT<T> adds the embedded
-// undo control, attached as its first control so that it mirrors every new value
-// before any binding runs.
+// Typed parameters: MediaParamTB<T> holds a value. MediaParamT<T> names the same
+// parameter; owners use both names.
 //
 // Change rule: SetValue stores a value that differs from the current one and calls
 // NotifyControls; an equal value changes nothing and calls no control.
@@ -14,9 +13,9 @@
 //                       the current value and nothing changes.
 //   Write(stream)       writes the value; it mirrors both read forms.
 //
-// Copying: a copy is a fresh parameter with the source's value and its own
-// embedded controls; the source's other controls stay with the source. Assigning
-// goes through SetValue, so the target's own controls see the new value.
+// Copying: a copy is a fresh parameter with the source's value; the source's
+// controls stay with the source. Assigning goes through SetValue, so the target's
+// own controls see the new value.
 //
 // Instances: int (std::int32_t), unsigned int (std::uint32_t), unsigned long
 // (std::uint32_t with ULongForm; aliases below), Vector3, Point and ds_string.
@@ -26,7 +25,6 @@
 #include "archive/iof_stream.h"
 #include "params/media_param.h"
 #include "params/stored_form.h"
-#include "params/undo_ctrl.h"
 
 namespace tl {
 
@@ -45,12 +43,10 @@ class MediaParamTB : public MediaParam {
 
   const T& Value() const { return value_; }
 
-  // `sender` is the control that caused the change (the undo control when it
-  // applies a history entry); owners pass none.
-  void SetValue(const T& value, MediaControl* sender = nullptr) {
+  void SetValue(const T& value) {
     if (value == value_) return;
     value_ = value;
-    NotifyControls(sender);
+    NotifyControls();
   }
 
   // Writes the value without telling any control.
@@ -68,36 +64,8 @@ class MediaParamTB : public MediaParam {
   T value_{};
 };
 
-template <class T, class Form>
-class MediaParamT;
-
 template <class T, class Form = DefaultForm<T>>
-class UndoCtrlT final : public UndoCtrlOf<T, MediaParamT<T, Form>> {
- public:
-  using UndoCtrlOf<T, MediaParamT<T, Form>>::UndoCtrlOf;
-};
-
-template <class T, class Form = DefaultForm<T>>
-class MediaParamT : public MediaParamTB<T, Form> {
- public:
-  MediaParamT() : undoCtrl_(*this) { AttachUndo(); }
-  MediaParamT(const MediaParamT& other) : MediaParamTB<T, Form>(other), undoCtrl_(*this) { AttachUndo(); }
-  MediaParamT& operator=(const MediaParamT& other) {
-    MediaParamTB<T, Form>::operator=(other);
-    return *this;
-  }
-
-  UndoCtrlT<T, Form>& UndoControl() { return undoCtrl_; }
-  const UndoCtrlT<T, Form>& UndoControl() const { return undoCtrl_; }
-
- private:
-  void AttachUndo() {
-    this->AttachControl(undoCtrl_);
-    undoCtrl_.Update(nullptr);
-  }
-
-  UndoCtrlT<T, Form> undoCtrl_;
-};
+using MediaParamT = MediaParamTB<T, Form>;
 
 // The "unsigned long" instances: 32-bit values stored with ReadULong / WriteULong.
 using MediaParamTBULong = MediaParamTB<std::uint32_t, ULongForm>;

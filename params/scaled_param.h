@@ -1,8 +1,8 @@
 #pragma once
 // UINTSclaleTo<T>: an unsigned setting with a derived view of it, T = unsigned char
 // or float: derived = value × scale + offset, in single precision. The parameter is
-// its own control: it attaches itself right after its undo control, so the derived
-// value is current before any binding runs.
+// its own control: it attaches itself as its first control, so the derived value
+// is current before any binding runs.
 //
 // The owner sets scale and offset once after construction (SetScaleAndOffset);
 // they are never stored in the archive. Load these parameters with ReadAndSet: a
@@ -43,15 +43,15 @@ class UINTSclaleTo : public MediaParamT<std::uint32_t>, public MediaControlT<Med
     scale_ = other.scale_;
     offset_ = other.offset_;
     if (Value() != other.Value()) {
-      SetValue(other.Value());  // recomputes the derived value as the second control
+      SetValue(other.Value());  // recomputes the derived value as the first control
     } else {
-      Update(nullptr);
+      Update();
     }
     return *this;
   }
 
   // Recomputes the derived value from the current value, scale and offset.
-  void Update(MediaControl* /*sender*/) override {
+  void Update() override {
     if constexpr (std::is_same_v<T, float>) {
       derived_ = ScaledFloat(Value(), scale_, offset_);
     } else {
@@ -64,7 +64,7 @@ class UINTSclaleTo : public MediaParamT<std::uint32_t>, public MediaControlT<Med
   void SetScaleAndOffset(float scale, float offset) {
     scale_ = scale;
     offset_ = offset;
-    Update(nullptr);
+    Update();
   }
 
   T Derived() const { return derived_; }
@@ -74,7 +74,7 @@ class UINTSclaleTo : public MediaParamT<std::uint32_t>, public MediaControlT<Med
  private:
   void AttachSelf() {
     AttachTo(*this);
-    Update(nullptr);
+    Update();
   }
 
   T derived_{};

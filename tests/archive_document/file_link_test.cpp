@@ -1,11 +1,12 @@
 // File links: keys and their order, links made from embedded records, the stored
-// form, and the picture link's undo control.
+// form, and what a link tells its controls.
 
 #include <gtest/gtest.h>
 
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "archive/embedded_file.h"
@@ -16,6 +17,12 @@
 
 namespace tl {
 namespace {
+
+// Counts the notifications of one link.
+struct ChangeCounter final : MediaControlT<MediaParam> {
+  void Update() override { ++calls; }
+  int calls = 0;
+};
 
 struct OrderCase {
   FileLinkKey a;
@@ -155,46 +162,31 @@ TEST(FileLink, TruncatedStreamLeavesTheLinkUnchanged) {
 
 TEST(FileLink, RawReadTellsNoControl) {
   DS_ImageFileLink link({u"a.png", 1});
+  ChangeCounter counter;
+  counter.AttachTo(link);
   ReadInto(Written(DS_ImageFileLink({u"b.png", 2})), link);
   EXPECT_EQ(link.Value(), (FileLinkKey{u"b.png", 2}));
-  EXPECT_EQ(link.UndoControl().Mirrored(), (FileLinkKey{u"a.png", 1}));
+  EXPECT_EQ(counter.calls, 0);
 }
 
-TEST(FileLink, PictureLinkEmbedsItsUndoControlFirst) {
-  DS_ImageFileLink link({u"shelfpack.dll", 5});
-  ASSERT_EQ(link.Controls().size(), 1u);
-  EXPECT_EQ(link.Controls()[0], &link.UndoControl());
-  EXPECT_EQ(link.UndoControl().Mirrored(), (FileLinkKey{u"shelfpack.dll", 5}));
-
-  link.UndoControl().Record();
-  link.SetValue({u"sky.jpg", 1700000000});
-  EXPECT_EQ(link.UndoControl().Mirrored(), (FileLinkKey{u"sky.jpg", 1700000000}));
-  link.UndoControl().Undo();
-  EXPECT_EQ(link.Value(), (FileLinkKey{u"shelfpack.dll", 5}));
-  link.UndoControl().Redo();
-  EXPECT_EQ(link.Value(), (FileLinkKey{u"sky.jpg", 1700000000}));
-}
-
-TEST(FileLink, CopiedPictureLinkHasAFreshUndoControl) {
+TEST(FileLink, CopiedPictureLinkTakesTheLinkButNotTheControls) {
   auto source = std::make_unique<DS_ImageFileLink>(FileLinkKey{u"shelfpack.dll", 62});
-  source->UndoControl().Record();
+  ChangeCounter sourceCounter;
+  sourceCounter.AttachTo(*source);
   DS_ImageFileLink copy(*source);
+  EXPECT_TRUE(copy.Controls().empty());
   source.reset();
 
   EXPECT_EQ(copy.Value(), (FileLinkKey{u"shelfpack.dll", 62}));
-  ASSERT_EQ(copy.Controls().size(), 1u);
-  EXPECT_EQ(copy.Controls()[0], &copy.UndoControl());
-  EXPECT_TRUE(copy.UndoControl().History().empty());
   copy.SetValue({u"", 2});
-  EXPECT_EQ(copy.UndoControl().Mirrored(), (FileLinkKey{u"", 2}));
+  EXPECT_EQ(copy.Value(), (FileLinkKey{u"", 2}));
+  EXPECT_EQ(sourceCounter.Param(), nullptr);
+  EXPECT_EQ(sourceCounter.calls, 0);
 }
 
 TEST(FileLink, SetValueNotifiesOnlyOnChange) {
   DS_HLSLEffectFile link({u"shelfpack.dll", 77});
-  struct Counter final : MediaControlT<MediaParam> {
-    void Update(MediaControl*) override { ++calls; }
-    int calls = 0;
-  } counter;
+  ChangeCounter counter;
   counter.AttachTo(link);
   link.SetValue({u"shelfpack.dll", 77});
   EXPECT_EQ(counter.calls, 0);

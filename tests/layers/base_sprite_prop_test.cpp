@@ -89,8 +89,6 @@ TEST(SpriteProps, CopyIsDeepAndIndependent) {
   EXPECT_EQ(copy.Alpha(), 0);
   copy.viewRect.bottom.SetValue(675);
   EXPECT_EQ(copy.viewY1, 0.75f);
-  copy.count.SetValue(3);
-  EXPECT_EQ(copy.count.UndoControl().Mirrored(), 3u);
 }
 
 }  // namespace

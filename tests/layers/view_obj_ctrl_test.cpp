@@ -141,7 +141,7 @@ TEST(LayerView, ViewQuadCorners) {
 class ChangeCounter final : public MediaControlT<MediaParamTB<std::int32_t>> {
  public:
   explicit ChangeCounter(MediaParamTB<std::int32_t>& param) { AttachTo(param); }
-  void Update(MediaControl* /*sender*/) override { ++changes; }
+  void Update() override { ++changes; }
   int changes = 0;
 };
 

@@ -1,5 +1,4 @@
-// Bindings, their holder, the order of reactions, safe destruction and the undo
-// history.
+// Bindings, their holder, the order of reactions and safe destruction.
 
 #include <gtest/gtest.h>
 
@@ -78,7 +77,6 @@ class Observer {
   struct Seen {
     std::string who;
     std::uint32_t value;
-    std::uint32_t undoMirror;
     std::uint8_t derived;
     friend bool operator==(const Seen&, const Seen&) = default;
   };
@@ -86,13 +84,11 @@ class Observer {
   ControlHolder<Observer> holder;
 
  private:
-  void Note(const std::string& who, std::uint32_t value) {
-    seen.push_back({who, value, param_->UndoControl().Mirrored(), param_->Derived()});
-  }
+  void Note(const std::string& who, std::uint32_t value) { seen.push_back({who, value, param_->Derived()}); }
   UINTSclaleTo<std::uint8_t>* param_;
 };
 
-TEST(ParamsBinding, UndoThenDerivedValueThenBindingsInCreationOrder) {
+TEST(ParamsBinding, DerivedValueThenBindingsInCreationOrder) {
   UINTSclaleTo<std::uint8_t> alpha;
   alpha.SetScaleAndOffset(-2.55f, 255.0f);
   Observer observer(alpha);
@@ -101,8 +97,8 @@ TEST(ParamsBinding, UndoThenDerivedValueThenBindingsInCreationOrder) {
   observer.seen.clear();
 
   alpha.SetValue(100);
-  // Both bindings already see the new mirror and the new derived byte.
-  const std::vector<Observer::Seen> expected = {{"first", 100, 100, 0}, {"second", 100, 100, 0}};
+  // Both bindings already see the new derived byte.
+  const std::vector<Observer::Seen> expected = {{"first", 100, 0}, {"second", 100, 0}};
   EXPECT_EQ(observer.seen, expected);
 }
 
@@ -122,11 +118,11 @@ TEST(ParamsBinding, DestroyingTheHolderLeavesOnlyTheEmbeddedControls) {
     BindNotify(b, &Owner::OnB, holder);
     BindValue(c, &Owner::OnC, holder);
     EXPECT_EQ(holder.Size(), 3u);
-    EXPECT_EQ(a.Controls().size(), 2u);
+    EXPECT_EQ(a.Controls().size(), 1u);
   }
-  EXPECT_EQ(a.Controls(), (std::vector<MediaControl*>{&a.UndoControl()}));
-  EXPECT_EQ(b.Controls(), (std::vector<MediaControl*>{&b.UndoControl()}));
-  EXPECT_EQ(c.Controls(), (std::vector<MediaControl*>{&c.UndoControl(), static_cast<MediaControl*>(&c)}));
+  EXPECT_TRUE(a.Controls().empty());
+  EXPECT_TRUE(b.Controls().empty());
+  EXPECT_EQ(c.Controls(), (std::vector<MediaControl*>{static_cast<MediaControl*>(&c)}));
 }
 
 TEST(ParamsBinding, ParameterDestroyedBeforeItsHolderIsNotTouched) {
@@ -145,7 +141,7 @@ TEST(ParamsBinding, ParameterDestroyedBeforeItsHolderIsNotTouched) {
   param.reset();  // the bindings forget it; the holder destroys them later
   EXPECT_EQ(value.Param(), nullptr);
   EXPECT_EQ(change.Param(), nullptr);
-  value.Update(nullptr);      // a detached binding has no value to deliver
+  value.Update();             // a detached binding has no value to deliver
   EXPECT_EQ(owner.calls, 1);  // only BindValue's first delivery
 }
 
@@ -166,10 +162,10 @@ TEST(ParamsBinding, OwnedOwnerIsDestroyedAfterTheBindings) {
     holder.SetOwner(std::move(owner));
     EXPECT_TRUE(holder.OwnsOwner());
     BindNotify(param, &Owner::OnChange, holder);
-    EXPECT_EQ(param.Controls().size(), 2u);
+    EXPECT_EQ(param.Controls().size(), 1u);
   }
-  // The owner was destroyed once, when only the undo control was left.
-  EXPECT_EQ(controlsSeenByOwnerDestructor, (std::vector<std::size_t>{1u}));
+  // The owner was destroyed once, when its binding was already gone.
+  EXPECT_EQ(controlsSeenByOwnerDestructor, (std::vector<std::size_t>{0u}));
 }
 
 TEST(ParamsBinding, BindingWithoutAnOwnerIsAProgrammingError) {
@@ -179,7 +175,7 @@ TEST(ParamsBinding, BindingWithoutAnOwnerIsAProgrammingError) {
   ControlHolder<Owner> holder;
   MediaParamT<std::int32_t> param;
   EXPECT_THROW(BindNotify(param, &Owner::OnChange, holder), std::logic_error);
-  EXPECT_EQ(param.Controls().size(), 1u);
+  EXPECT_TRUE(param.Controls().empty());
 }
 
 TEST(ParamsBinding, ChangeBindingCallsTheOwnersOverride) {
@@ -205,11 +201,10 @@ TEST(ParamsBinding, CopiedOwnerGetsFreshControlsOfItsOwn) {
   Layer copy(*source);
   EXPECT_EQ(copy.count.Value(), 7u);
   EXPECT_EQ(copy.zoom.Derived(), 2.0f);
-  ASSERT_EQ(copy.count.Controls().size(), 2u);
-  EXPECT_EQ(copy.count.Controls()[0], &copy.count.UndoControl());
-  ASSERT_EQ(copy.zoom.Controls().size(), 3u);
-  EXPECT_EQ(copy.zoom.Controls()[1], static_cast<MediaControl*>(&copy.zoom));
-  EXPECT_EQ(source->count.Controls().size(), 2u);  // copying added nothing to the source
+  EXPECT_EQ(copy.count.Controls().size(), 1u);
+  ASSERT_EQ(copy.zoom.Controls().size(), 2u);
+  EXPECT_EQ(copy.zoom.Controls()[0], static_cast<MediaControl*>(&copy.zoom));
+  EXPECT_EQ(source->count.Controls().size(), 1u);  // copying added nothing to the source
 
   source->log.clear();
   copy.log.clear();
@@ -218,64 +213,6 @@ TEST(ParamsBinding, CopiedOwnerGetsFreshControlsOfItsOwn) {
   copy.zoom.SetValue(10);
   copy.edges.left.SetValue(12);
   EXPECT_EQ(copy.log, (std::vector<std::string>{"count 9", "zoom 5.000000", "left 12"}));
-}
-
-class ParamsUndo : public ::testing::Test {
- protected:
-  // Records the current value, then changes it, as the authoring tool does.
-  void RecordThenSet(std::int32_t value) {
-    param.UndoControl().Record();
-    param.SetValue(value);
-  }
-  MediaParamT<std::int32_t> param;
-};
-
-TEST_F(ParamsUndo, KeepsTheTwentyNewestEntries) {
-  for (std::int32_t i = 1; i <= 21; ++i) {
-    param.SetValue(i);
-    param.UndoControl().Record();
-  }
-  const auto& history = param.UndoControl().History();
-  ASSERT_EQ(history.size(), 20u);
-  EXPECT_EQ(history.front(), 2);  // 1 was dropped
-  EXPECT_EQ(history.back(), 21);
-  EXPECT_EQ(param.UndoControl().Cursor(), 20u);
-}
-
-TEST_F(ParamsUndo, UndoAndRedoWalkTheHistoryAndTellTheControls) {
-  test::CountingControl control(param);
-  RecordThenSet(1);
-  RecordThenSet(2);
-  control.senders.clear();
-
-  param.UndoControl().Undo();
-  EXPECT_EQ(param.Value(), 1);
-  param.UndoControl().Undo();
-  EXPECT_EQ(param.Value(), 0);
-  param.UndoControl().Undo();  // past the oldest entry: nothing happens
-  EXPECT_EQ(param.Value(), 0);
-  EXPECT_EQ(control.senders, (std::vector<MediaControl*>{&param.UndoControl(), &param.UndoControl()}));
-
-  param.UndoControl().Redo();
-  EXPECT_EQ(param.Value(), 1);
-  param.UndoControl().Redo();
-  EXPECT_EQ(param.Value(), 2);
-  param.UndoControl().Redo();  // at the newest entry: nothing happens
-  EXPECT_EQ(param.Value(), 2);
-  EXPECT_EQ(control.Calls(), 4u);
-}
-
-TEST_F(ParamsUndo, RecordDropsWhatWasUndone) {
-  RecordThenSet(1);
-  RecordThenSet(2);
-  param.UndoControl().Undo();  // back to 1
-  RecordThenSet(5);            // the undone 2 is gone
-  param.UndoControl().Redo();
-  EXPECT_EQ(param.Value(), 5);
-  param.UndoControl().Undo();
-  EXPECT_EQ(param.Value(), 1);
-  param.UndoControl().Undo();
-  EXPECT_EQ(param.Value(), 0);
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ inline void ReadArchive(const std::vector<std::uint8_t>& bytes, const std::funct
   read(reader);
 }
 
-// Counts its Update calls and remembers the senders.
+// Counts its Update calls.
 class CountingControl final : public MediaControlT<MediaParam> {
  public:
   explicit CountingControl(MediaParam& param) { AttachTo(param); }
-  void Update(MediaControl* sender) override { senders.push_back(sender); }
-  std::size_t Calls() const { return senders.size(); }
+  void Update() override { ++calls_; }
+  std::size_t Calls() const { return calls_; }
 
-  std::vector<MediaControl*> senders;
+ private:
+  std::size_t calls_ = 0;
 };
 
 }  // namespace tl::test

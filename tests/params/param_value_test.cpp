@@ -31,9 +31,12 @@ TEST(ParamsValue, SetValueNotifiesOnlyWhenTheValueChanges) {
   param.SetValue(5);
   EXPECT_EQ(param.Value(), 5);
   EXPECT_EQ(control.Calls(), 1u);
-  EXPECT_EQ(control.senders.front(), nullptr);  // owners change values with no sender
 
   param.SetValue(0);
+  EXPECT_EQ(control.Calls(), 2u);
+
+  param.StoreRaw(11);  // a raw store tells nobody
+  EXPECT_EQ(param.Value(), 11);
   EXPECT_EQ(control.Calls(), 2u);
 }
 
@@ -48,20 +51,6 @@ TEST(ParamsValue, VectorChangesWhenAnyComponentDiffers) {
   param.SetValue({3, 2, 1});
   param.SetValue({3, 2, 1});
   EXPECT_EQ(control.Calls(), 3u);
-  EXPECT_EQ(param.UndoControl().Mirrored(), (Vector3{3, 2, 1}));
-}
-
-TEST(ParamsValue, UndoControlIsAttachedFirstAndMirrorsEveryChange) {
-  MediaParamT<std::uint32_t> param;
-  CountingControl control(param);
-  ASSERT_EQ(param.Controls().size(), 2u);
-  EXPECT_EQ(param.Controls()[0], &param.UndoControl());
-
-  param.SetValue(9);
-  EXPECT_EQ(param.UndoControl().Mirrored(), 9u);
-  // A raw store tells nobody, so the mirror keeps the old value.
-  param.StoreRaw(11);
-  EXPECT_EQ(param.UndoControl().Mirrored(), 9u);
 }
 
 // Writes one value in the parameter's form, reads it back into a fresh parameter
@@ -218,20 +207,19 @@ TEST(ParamsQuad, ReadsTwelveFloatsCornerByCorner) {
   EXPECT_EQ(WriteArchive([&](DS_IOF_Virtual& out) { quad.Write(out); }), bytes);
 }
 
-TEST(ParamsCopy, CopyIsAFreshParameterWithItsOwnUndoControl) {
+TEST(ParamsCopy, CopyIsAFreshParameterWithoutTheSourcesControls) {
   auto source = std::make_unique<MediaParamT<std::int32_t>>();
   source->SetValue(17);
   CountingControl sourceControl(*source);
 
   MediaParamT<std::int32_t> copy(*source);
   EXPECT_EQ(copy.Value(), 17);
-  ASSERT_EQ(copy.Controls().size(), 1u);  // the source's other controls stay behind
-  EXPECT_EQ(copy.Controls()[0], &copy.UndoControl());
-  EXPECT_EQ(copy.UndoControl().Mirrored(), 17);
+  EXPECT_TRUE(copy.Controls().empty());  // the source's controls stay behind
+  CountingControl copyControl(copy);
 
   source.reset();  // the copy must not depend on the source in any way
   copy.SetValue(18);
-  EXPECT_EQ(copy.UndoControl().Mirrored(), 18);
+  EXPECT_EQ(copyControl.Calls(), 1u);
   EXPECT_EQ(sourceControl.Param(), nullptr);
   EXPECT_EQ(sourceControl.Calls(), 0u);
 }
@@ -244,11 +232,9 @@ TEST(ParamsCopy, AssignmentKeepsTheTargetsControlsAndTellsThem) {
 
   target = source;
   EXPECT_EQ(target.Value(), 3);
-  EXPECT_EQ(target.UndoControl().Mirrored(), 3);
   EXPECT_EQ(targetControl.Calls(), 1u);
-  ASSERT_EQ(target.Controls().size(), 2u);
-  EXPECT_EQ(target.Controls()[0], &target.UndoControl());
-  EXPECT_EQ(source.Controls().size(), 1u);
+  EXPECT_EQ(target.Controls(), (std::vector<MediaControl*>{&targetControl}));
+  EXPECT_TRUE(source.Controls().empty());
 }
 
 TEST(ParamsCopy, CopiedRectangleHasFreshEdges) {
@@ -258,8 +244,7 @@ TEST(ParamsCopy, CopiedRectangleHasFreshEdges) {
 
   MediaRectangle copy(source);
   EXPECT_EQ(copy.right.Value(), 640);
-  ASSERT_EQ(copy.right.Controls().size(), 1u);
-  EXPECT_EQ(copy.right.Controls()[0], &copy.right.UndoControl());
+  EXPECT_TRUE(copy.right.Controls().empty());
   copy.right.SetValue(800);
   EXPECT_EQ(edgeControl.Calls(), 0u);
   EXPECT_EQ(source.right.Value(), 640);

@@ -82,17 +82,16 @@ TEST(ParamsScaled, MediaFloatBehavesAsAScaledFloat) {
   turbulence.SetScaleAndOffset(3.0f, 0.0f);
   turbulence.SetValue(7);
   EXPECT_EQ(turbulence.Derived(), 21.0f);
-  ASSERT_EQ(turbulence.Controls().size(), 2u);
-  EXPECT_EQ(turbulence.Controls()[1], static_cast<MediaControl*>(&turbulence));
+  ASSERT_EQ(turbulence.Controls().size(), 1u);
+  EXPECT_EQ(turbulence.Controls()[0], static_cast<MediaControl*>(&turbulence));
 }
 
-TEST(ParamsScaled, ItsOwnControlComesRightAfterTheUndoControl) {
+TEST(ParamsScaled, ItsOwnControlComesBeforeAnyBinding) {
   UINTSclaleTo<float> param;
   CountingControl binding(param);
-  ASSERT_EQ(param.Controls().size(), 3u);
-  EXPECT_EQ(param.Controls()[0], &param.UndoControl());
-  EXPECT_EQ(param.Controls()[1], static_cast<MediaControl*>(&param));
-  EXPECT_EQ(param.Controls()[2], &binding);
+  ASSERT_EQ(param.Controls().size(), 2u);
+  EXPECT_EQ(param.Controls()[0], static_cast<MediaControl*>(&param));
+  EXPECT_EQ(param.Controls()[1], &binding);
   EXPECT_EQ(param.Param(), &param);
 }
 
@@ -134,9 +133,8 @@ TEST(ParamsScaled, CopyGetsValueScaleOffsetAndIsItsOwnControl) {
   EXPECT_EQ(copy.Scale(), 0.25f);
   EXPECT_EQ(copy.Offset(), 2.0f);
   EXPECT_EQ(copy.Derived(), 4.0f);
-  ASSERT_EQ(copy.Controls().size(), 2u);
-  EXPECT_EQ(copy.Controls()[0], &copy.UndoControl());
-  EXPECT_EQ(copy.Controls()[1], static_cast<MediaControl*>(&copy));
+  ASSERT_EQ(copy.Controls().size(), 1u);
+  EXPECT_EQ(copy.Controls()[0], static_cast<MediaControl*>(&copy));
   EXPECT_EQ(copy.Param(), &copy);
 
   source.reset();
@@ -154,8 +152,8 @@ TEST(ParamsScaled, AssignmentTakesScaleAndOffsetEvenForAnEqualValue) {
 
   target = source;
   EXPECT_EQ(target.Derived(), 21.0f);
-  ASSERT_EQ(target.Controls().size(), 2u);
-  EXPECT_EQ(target.Controls()[1], static_cast<MediaControl*>(&target));
+  ASSERT_EQ(target.Controls().size(), 1u);
+  EXPECT_EQ(target.Controls()[0], static_cast<MediaControl*>(&target));
 
   const UINTSclaleTo<float>& same = target;
   target = same;  // self-assignment changes nothing
@@ -170,22 +168,19 @@ TEST(ParamsScaled, MovedParametersNeverPointAtTheSource) {
   MediaSpeedParam moved(std::move(source));
   EXPECT_EQ(moved.Derived(), 6.0f);
   EXPECT_FLOAT_EQ(moved.Phase(), 0.6f);
-  ASSERT_EQ(moved.Controls().size(), 2u);
-  EXPECT_EQ(moved.Controls()[0], &moved.UndoControl());
-  EXPECT_EQ(moved.Controls()[1], static_cast<MediaControl*>(&moved));
+  ASSERT_EQ(moved.Controls().size(), 1u);
+  EXPECT_EQ(moved.Controls()[0], static_cast<MediaControl*>(&moved));
 
   // Growing a vector relocates its parameters; each must stay its own control.
   std::vector<UINTSclaleTo<std::uint8_t>> params(1);
   for (std::uint32_t i = 0; i < 40; ++i) params.emplace_back().SetValue(i);
   for (auto& param : params) {
-    ASSERT_EQ(param.Controls().size(), 2u);
-    EXPECT_EQ(param.Controls()[0], &param.UndoControl());
-    EXPECT_EQ(param.Controls()[1], static_cast<MediaControl*>(&param));
+    ASSERT_EQ(param.Controls().size(), 1u);
+    EXPECT_EQ(param.Controls()[0], static_cast<MediaControl*>(&param));
     EXPECT_EQ(param.Param(), &param);
   }
   params.back().SetValue(200);
   EXPECT_EQ(params.back().Derived(), 200);
-  EXPECT_EQ(params.back().UndoControl().Mirrored(), 200u);
 }
 
 class ParamsSpeed : public ::testing::Test {
