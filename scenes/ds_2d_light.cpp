@@ -277,22 +277,6 @@ void DS_2D_Light::DrawFadeQuad(ScreenContext& screen, DS_SimpleMesh<DX_V::TLC>& 
   device.SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::TextureArg::Texture);
 }
 
-void DS_2D_Light::DrawOverlay(ScreenContext& screen, DS_SimpleMesh<DX_V::TLCT>& geometry,
-                              const std::shared_ptr<gpu::Texture>& texture) {
-  if (screen.device == nullptr || !geometry.vertexBuffer) return;
-  gpu::Device& device = *screen.device;
-  device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
-  device.SetRenderState(gpu::RenderState::SrcBlend, gpu::Blend::SrcAlpha);
-  device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
-  device.SetRenderState(gpu::RenderState::ZEnable, false);
-  device.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::Modulate);
-  device.SetTexture(0, texture);
-  device.SetFVF(DX_V::TLCT::kFvf);
-  device.SetStreamSource(geometry.vertexBuffer, 0, sizeof(DX_V::TLCT));
-  device.DrawPrimitive(geometry.primitiveType, 0, geometry.primitiveCount);
-  device.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::SelectArg1);
-}
-
 void DS_2D_Light::BeginOffscreen(ScreenContext& screen) {
   picturePosition = screen.view.position;
   // Without targets drawing stays on the back buffer, laid out as it is.

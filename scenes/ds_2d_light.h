@@ -90,9 +90,6 @@ class DS_2D_Light : public DS_ABRender {
   virtual void SetPicturePosition(ScreenContext& screen, std::int32_t position);
   // Pre-transformed coloured geometry, alpha-blended (the cross-fade quad).
   virtual void DrawFadeQuad(ScreenContext& screen, DS_SimpleMesh<DX_V::TLC>& geometry);
-  // A pre-transformed textured quad, alpha-blended.
-  virtual void DrawOverlay(ScreenContext& screen, DS_SimpleMesh<DX_V::TLCT>& geometry,
-                           const std::shared_ptr<gpu::Texture>& texture);
   // Drawing goes into the offscreen targets, laid out in the offscreen position.
   virtual void BeginOffscreen(ScreenContext& screen);
   // Back to the back buffer and the picture position; the pair's current
