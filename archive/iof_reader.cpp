@@ -20,4 +20,13 @@ void DS_IOF_R<ResourceBuffer>::ReportUnknownClass(const ds_string& className) {
   fault_ = ReadFault{ReadFault::Kind::UnknownClass, buffer_->Offset(), className};
 }
 
+std::string DescribeFault(const ReadFault& fault) {
+  const std::string item = ToUtf8(fault.item);
+  const std::string offset = std::to_string(fault.offset);
+  if (fault.kind == ReadFault::Kind::UnknownClass) {
+    return "unknown class name \"" + item + "\" at offset " + offset;
+  }
+  return "the data ends at offset " + offset + (item.empty() ? "" : " inside \"" + item + "\"");
+}
+
 }  // namespace tl

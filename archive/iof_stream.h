@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "archive/ds_string.h"
 #include "archive/embedded_file.h"
@@ -22,6 +23,10 @@ struct ReadFault {
   std::uint64_t offset = 0;  // bytes from the start of the archive
   ds_string item;            // the class being read (or the unknown name)
 };
+
+// The fault in words, with its offset and item, e.g. `unknown class name
+// "DS_Foo" at offset 417`.
+std::string DescribeFault(const ReadFault& fault);
 
 class DS_IOF_Virtual {
  public:

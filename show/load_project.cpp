@@ -16,19 +16,6 @@ LoadedProject::LoadedProject(LoadedProject&&) noexcept = default;
 LoadedProject& LoadedProject::operator=(LoadedProject&&) noexcept = default;
 LoadedProject::~LoadedProject() = default;
 
-namespace {
-
-std::string Describe(const ReadFault& fault) {
-  const std::string item = ToUtf8(fault.item);
-  const std::string offset = std::to_string(fault.offset);
-  if (fault.kind == ReadFault::Kind::UnknownClass) {
-    return "unknown class name \"" + item + "\" at offset " + offset;
-  }
-  return "the data ends at offset " + offset + (item.empty() ? "" : " inside \"" + item + "\"");
-}
-
-}  // namespace
-
 Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
                                     DS_DocResManager::Diagnostic diagnostic) {
   if (bytes.empty()) return Error{"the project is empty"};
@@ -42,12 +29,12 @@ Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResD
   project.show = std::make_unique<DS_SlideShow_Light>();
   const ItemHeader showHeader = ReadItemHeader(reader);
   project.show->ReadItem(reader, showHeader.version);
-  if (const auto fault = reader.Fault()) return Error{"the slide show cannot be read: " + Describe(*fault)};
+  if (const auto fault = reader.Fault()) return Error{"the slide show cannot be read: " + DescribeFault(*fault)};
   if (project.show->slides.empty()) return Error{"the project holds no slide"};
 
   project.resources = DS_DocResManager::Read(reader, device, std::move(modules), std::move(diagnostic));
   if (const auto fault = reader.Fault()) {
-    return Error{"the resource store cannot be read: " + Describe(*fault)};
+    return Error{"the resource store cannot be read: " + DescribeFault(*fault)};
   }
   return project;
 }

@@ -9,19 +9,6 @@
 
 namespace tl::pack {
 
-namespace {
-
-std::string Describe(const ReadFault& fault) {
-  const std::string item = ToUtf8(fault.item);
-  const std::string offset = std::to_string(fault.offset);
-  if (fault.kind == ReadFault::Kind::UnknownClass) {
-    return "unknown class name \"" + item + "\" at offset " + offset;
-  }
-  return "the data ends at offset " + offset + (item.empty() ? "" : " inside \"" + item + "\"");
-}
-
-}  // namespace
-
 Project::Project() : show(std::make_unique<DS_SlideShow_Light>()) {}
 Project::Project(Project&&) noexcept = default;
 Project& Project::operator=(Project&&) noexcept = default;
@@ -37,13 +24,13 @@ Expected<Project> ReadProject(std::span<const std::uint8_t> bytes) {
 
   const ItemHeader showHeader = ReadItemHeader(reader);
   project.show->ReadItem(reader, showHeader.version);
-  if (const auto fault = reader.Fault()) return Error{"the slide show cannot be read: " + Describe(*fault)};
+  if (const auto fault = reader.Fault()) return Error{"the slide show cannot be read: " + DescribeFault(*fault)};
 
   const ItemHeader storeHeader = ReadItemHeader(reader);
   project.resources.version = storeHeader.version;
   project.resources.tables = DS_DocResManager::ReadTables(reader, storeHeader.version);
   if (const auto fault = reader.Fault()) {
-    return Error{"the resource store cannot be read: " + Describe(*fault)};
+    return Error{"the resource store cannot be read: " + DescribeFault(*fault)};
   }
   project.trailingBytes = buffer.Remaining();
   return project;
