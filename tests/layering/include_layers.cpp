@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -24,6 +23,25 @@ bool IsSource(const fs::path& path) {
     return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
   };
   return endsWith(".h") || endsWith(".cpp") || endsWith(".h.in");
+}
+
+// The path of a `#include "path"` line; none for any other line.
+std::optional<std::string> QuotedInclude(std::string_view line) {
+  const auto skipBlanks = [&] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipBlanks();
+  if (!line.starts_with('#')) return std::nullopt;
+  line.remove_prefix(1);
+  skipBlanks();
+  if (!line.starts_with("include")) return std::nullopt;
+  line.remove_prefix(7);
+  skipBlanks();
+  if (!line.starts_with('"')) return std::nullopt;
+  line.remove_prefix(1);
+  const auto end = line.find('"');
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::string(line.substr(0, end));
 }
 
 // The rank of the longest listed folder that holds `path`; none when no
@@ -61,8 +79,7 @@ std::vector<IncludeProblem> FindLayerProblems(const fs::path& root, const std::v
   for (const std::string& folder : order) ours.insert(folder.substr(0, folder.find('/')));
 
   std::vector<IncludeProblem> problems;
-  const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
-      for (const std::string& top : ours) {
+  for (const std::string& top : ours) {
     if (!fs::is_directory(root / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
@@ -76,9 +93,9 @@ std::vector<IncludeProblem> FindLayerProblems(const fs::path& root, const std::v
       int number = 0;
       for (std::string line; std::getline(in, line);) {
         ++number;
-        std::smatch match;
-        if (!std::regex_search(line, match, include)) continue;
-        const std::string target = match[1].str();
+        const std::optional<std::string> included = QuotedInclude(line);
+        if (!included) continue;
+        const std::string& target = *included;
         if (!ours.contains(target.substr(0, target.find('/')))) continue;
         const std::optional<std::size_t> targetRank = RankOf(target, order);
         if (!targetRank) {
