@@ -26,7 +26,7 @@ const res::ResourceModule* DocTextureCache::Module(const ds_string& name) {
     auto open = openModules_.find(*path);
     if (open == openModules_.end()) {
       auto opened = res::ResourceModule::OpenPack(*path);
-      if (!opened) Report("module \"" + ToUtf8(name) + "\": " + opened.error());
+      if (!opened) Report("module \"" + DiagnosticText(name) + "\": " + opened.error());
       open = openModules_.emplace(*path, opened ? std::move(*opened) : nullptr).first;
     }
     module = open->second.get();

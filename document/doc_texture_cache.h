@@ -69,7 +69,9 @@ class DocTextureCache {
     return TryCreate(bytes, levels, what).value_or(TextureRef{});
   }
 
-  void Report(const std::string& message) const { diagnostic_(message); }
+  // Messages carry names from the project and texts of decoders that may quote
+  // its bytes: the whole line is escaped on its way out.
+  void Report(const std::string& message) const { diagnostic_(DiagnosticText(message, kDiagnosticLineCharacters)); }
 
  private:
   DocResDevice* device_;

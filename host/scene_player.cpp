@@ -6,6 +6,7 @@
 
 #include "document/doc_res_gpu.h"
 #include "drawing/vertex_formats.h"
+#include "platform/base/diagnostic_text.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/picture_texture.h"
 #include "show/audio_file.h"
@@ -115,10 +116,12 @@ void ScenePlayer::RestoreDeviceResources() {
 }
 
 void ScenePlayer::Report(const std::string& message) const {
+  // A refusal may quote the project's names.
+  const std::string line = DiagnosticText(message, kDiagnosticLineCharacters);
   if (setup_->diagnostic) {
-    setup_->diagnostic(message);
+    setup_->diagnostic(line);
   } else {
-    std::cerr << "tessaloom: " << message << '\n';
+    std::cerr << "tessaloom: " << line << '\n';
   }
 }
 

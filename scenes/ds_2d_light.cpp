@@ -361,9 +361,10 @@ void DS_2D_Light::LoadPicture(ScreenContext& screen) {
   }
   if (!loaded.texture) {
     loaded = BlackPicture(screen.device);
-    std::fprintf(
-        stderr, "DS_2D_Light: the picture \"%s\" (%lld) could not be loaded; the scene shows black at %u x %u\n",
-        ToUtf8(pictureLink.Path()).c_str(), static_cast<long long>(pictureLink.Stamp()), loaded.width, loaded.height);
+    std::fprintf(stderr,
+                 "DS_2D_Light: the picture \"%s\" (%lld) could not be loaded; the scene shows black at %u x %u\n",
+                 DiagnosticText(pictureLink.Path()).c_str(), static_cast<long long>(pictureLink.Stamp()), loaded.width,
+                 loaded.height);
   }
   pictureQuad.picture = std::move(loaded);
   pictureQuad.drawTexture = pictureQuad.picture.texture;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/base/diagnostic_text.h"
 #include "sound/sound_device.h"
 #include "sound/sound_levels.h"
 
@@ -57,7 +58,8 @@ bool MusicPlayer::Play(const std::filesystem::path& file) {
   if (released_ || !SoundDevice::Open()) return false;
   Mix_Music* loaded = Mix_LoadMUS(file.c_str());
   if (loaded == nullptr) {
-    std::cerr << "music: cannot play " << file << ": " << Mix_GetError() << '\n';
+    std::cerr << "music: cannot play \"" << DiagnosticText(file.string()) << "\": " << DiagnosticText(Mix_GetError())
+              << '\n';
     return false;
   }
   auto music = std::make_unique<Music>(loaded);
@@ -67,7 +69,8 @@ bool MusicPlayer::Play(const std::filesystem::path& file) {
   Mix_HookMusicFinished(OnFinished);
   // Replacing a playing file stops it without a completion.
   if (Mix_PlayMusic(music->music, 0) != 0) {
-    std::cerr << "music: cannot play " << file << ": " << Mix_GetError() << '\n';
+    std::cerr << "music: cannot play \"" << DiagnosticText(file.string()) << "\": " << DiagnosticText(Mix_GetError())
+              << '\n';
     return false;
   }
   current_ = std::move(music);

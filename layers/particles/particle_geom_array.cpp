@@ -34,7 +34,7 @@ void ParticleGeomArray::SetParticleCount(std::uint32_t n) {
   const std::uint32_t drawn = DrawnCount(n);
   if (drawn < n) {
     std::fprintf(stderr, "particle layer \"%s\": %u sprites asked for, %u made (the most one layer makes)\n",
-                 ToUtf8(props->name).c_str(), n, drawn);
+                 DiagnosticText(props->name).c_str(), n, drawn);
   }
   // 2.
   CreateSprites(device_, drawn);

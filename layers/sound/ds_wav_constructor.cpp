@@ -34,13 +34,13 @@ void DS_WAV_Constructor::LoadSound(DS_DocResManager* store) {
   // 2 to 4. Its format and samples.
   const auto wav = ParseWav(records.front().bytes);
   if (!wav) {
-    std::cerr << "sound layer \"" << ToUtf8(waveFile.Path()) << "\": " << wav.error() << '\n';
+    std::cerr << "sound layer \"" << DiagnosticText(waveFile.Path()) << "\": " << DiagnosticText(wav.error()) << '\n';
     return;
   }
   // 5 and 6. A buffer holding them.
   auto made = SoundBuffer::Create(*wav);
   if (!made) {
-    std::cerr << "sound layer \"" << ToUtf8(waveFile.Path()) << "\": " << made.error() << '\n';
+    std::cerr << "sound layer \"" << DiagnosticText(waveFile.Path()) << "\": " << DiagnosticText(made.error()) << '\n';
     return;
   }
   buffer_ = std::move(*made);

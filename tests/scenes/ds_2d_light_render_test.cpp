@@ -482,5 +482,17 @@ TEST_F(SceneRenderTest, APictureThatCannotBeLoadedShowsBlackAtTheBackBuffersSize
   ExpectPixels(frame, std::vector<Expect>{{12, 12, kYellow, "the object, one picture pixel per screen pixel"}});
 }
 
+// The picture's path goes to standard error escaped and cut: a project cannot
+// retitle or clear the terminal, nor fill the session's log.
+TEST_F(SceneRenderTest, TheMissingPicturesPathIsEscapedOnStandardError) {
+  ::testing::internal::CaptureStderr();
+  MakeScene(FileLinkKey{u"\x1b]0;owned\x07\x1b[2J" + ds_string(70000, u'p') + u".jpg", 3});
+  const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(diagnostic.find("\"\\x1b]0;owned\\x07\\x1b[2Jppp"), std::string::npos) << diagnostic;
+  EXPECT_NE(diagnostic.find("...(69818 more characters)\" (3)"), std::string::npos) << diagnostic.substr(0, 400);
+  EXPECT_EQ(diagnostic.find('\x1b'), std::string::npos);
+  EXPECT_LT(diagnostic.size(), 1200u) << "two short lines at most: the store's and the scene's";
+}
+
 }  // namespace
 }  // namespace tl::test

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "archive/iof_writer.h"
+#include "platform/base/diagnostic_text.h"
 #include "platform/resources/mapped_file.h"
 #include "tools/pack/commands.h"
 #include "tools/pack/json_binder.h"
@@ -38,7 +39,9 @@ int RunDump(const fs::path& projectPath, const fs::path& folder, std::ostream& e
   Json json = Json::object();
   JsonWriteBinder binder(json, "", media);
   Describe(binder, *project);
-  for (const std::string& problem : binder.Problems()) err << projectPath.string() << ": " << problem << "\n";
+  for (const std::string& problem : binder.Problems()) {
+    err << projectPath.string() << ": " << DiagnosticText(problem, kDiagnosticLineCharacters) << "\n";
+  }
   if (!binder.Problems().empty()) return 1;
   if (media.Failure()) {
     err << *media.Failure() << "\n";

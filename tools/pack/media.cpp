@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/base/diagnostic_text.h"
 #include "platform/image/image_decode.h"
 
 namespace tl::pack {
@@ -42,7 +43,10 @@ PackInput::PackInput(fs::path description) : description_(std::move(description)
 }
 
 void PackInput::Error(const std::string& fieldPath, const std::string& message) {
-  errors_.push_back(description_.string() + ": " + (fieldPath.empty() ? "(top level)" : fieldPath) + ": " + message);
+  // Field names and file names come from the description: escaped for the terminal.
+  errors_.push_back(
+      DiagnosticText(description_.string() + ": " + (fieldPath.empty() ? "(top level)" : fieldPath) + ": " + message,
+                     kDiagnosticLineCharacters));
 }
 
 std::optional<fs::path> PackInput::Resolve(const std::string& name, const std::string& fieldPath) {
