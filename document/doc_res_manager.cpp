@@ -1,6 +1,7 @@
 #include "document/doc_res_manager.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 
 #include "archive/iof_reader.h"
@@ -12,14 +13,15 @@ namespace tl {
 namespace {
 
 const ds_string kDllExtension = u".dll";
+constexpr float kDefaultFrameSeconds = 0.1f;
 
 std::string Describe(const FileLinkKey& link) {
-  return "link (\"" + ToUtf8(link.path) + "\", " + std::to_string(link.stamp) + ")";
+  return "link (\"" + DiagnosticText(link.path) + "\", " + std::to_string(link.stamp) + ")";
 }
 
 std::string Describe(const EmbeddedFile& record) {
-  if (!record.name.empty()) return "picture \"" + ToUtf8(record.name) + "\"";
-  return "picture " + std::to_string(record.resourceId) + " of \"" + ToUtf8(record.moduleName) + "\"";
+  if (!record.name.empty()) return "picture \"" + DiagnosticText(record.name) + "\"";
+  return "picture " + std::to_string(record.resourceId) + " of \"" + DiagnosticText(record.moduleName) + "\"";
 }
 
 void PrintToStandardError(const std::string& message) { std::fprintf(stderr, "tessaloom: %s\n", message.c_str()); }
@@ -71,7 +73,6 @@ void WriteRecordTable(DS_IOF_Virtual& stream, const std::vector<StoredTables::Li
 // one that is too short repeats its last value (0.1 s when it has none), so
 // that a frame index never runs past either list.
 std::vector<float> DurationsForFrames(std::vector<float> durations, std::size_t frames) {
-  constexpr float kDefaultFrameSeconds = 0.1f;
   const float last = durations.empty() ? kDefaultFrameSeconds : durations.back();
   durations.resize(frames, last);
   return durations;
@@ -104,7 +105,7 @@ StoredTables DS_DocResManager::ReadTables(DS_IOF_Virtual& stream, std::uint32_t 
     std::uint32_t frames = 0;
     stream.ReadULong(frames);
     for (std::uint32_t f = 0; f < frames && Ok(stream); ++f) {
-      float value = 0;
+      float value = kDefaultFrameSeconds;  // what a stored NaN or infinity leaves
       stream.ReadFloat(value);
       if (Ok(stream)) entry.seconds.push_back(value);
     }
@@ -290,7 +291,11 @@ const TextureSet& DS_DocResManager::GetModuleTextureSet(const FileLinkKey& link)
   std::vector<std::uint32_t> durationBits;
   if (buffer.ReadULong(count)) buffer.ReadULongArray(durationBits, count);
   std::vector<float> durations;
-  for (const std::uint32_t bits : durationBits) durations.push_back(std::bit_cast<float>(bits));
+  for (const std::uint32_t bits : durationBits) {
+    // A duration that is not finite would stop the animation or spin it: the default instead.
+    const float seconds = std::bit_cast<float>(bits);
+    durations.push_back(std::isfinite(seconds) ? seconds : kDefaultFrameSeconds);
+  }
   std::uint32_t records = 0;
   buffer.ReadULong(records);
   Records list;
@@ -388,7 +393,7 @@ std::shared_ptr<gpu::Effect> DS_DocResManager::MakeEffect(const FileLinkKey& lin
                            : std::nullopt;
     if (!stock || !IsOurEffectFile(*stock)) {
       Report("effect " + Describe(link) + ": its bytes are not an effect file of ours, and the module \"" +
-             ToUtf8(moduleName) + "\" has none for id " + std::to_string(id));
+             DiagnosticText(moduleName) + "\" has none for id " + std::to_string(id));
       return nullptr;
     }
     bytes = *stock;

@@ -9,15 +9,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "archive/iof_reader.h"
+#include "archive/iof_writer.h"
+#include "archive/item.h"
 #include "drawing/picture_metrics.h"
 #include "drawing/screen_view.h"
 #include "layers/particles/flow_constructor.h"
 #include "layers/particles/rain_constructor.h"
 #include "layers/particles/sparkle_constructor.h"
+#include "platform/crt/rand.h"
 #include "scenes/ds_2d_light.h"
 #include "tests/gpu/gpu_test_support.h"
 #include "tests/particles/particle_test_support.h"
@@ -163,6 +168,68 @@ TEST_F(ParticleRenderTest, SparklesChangeThePictureOnlyInsideTheirSprites) {
     for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
       for (int shift : {0, 8, 16}) {
         EXPECT_GE(gpu::test::Channel(frame.pixels[i], shift) + 1, gpu::test::Channel(plain.pixels[i], shift));
+      }
+    }
+  }
+}
+
+// A layer read from a project whose fade range is stored as NaN (or infinite)
+// draws exactly what the same layer with the default range draws: before the
+// reader kept the default, sprites turned the whole frame white within seconds.
+TEST_F(ParticleRenderTest, ANonFiniteFadeRangeDrawsAsTheDefaultOne) {
+  DS_SparkleConstructor written;
+  written.count.SetValue(30);
+  written.size.SetValue(24);
+  written.blendMode.SetValue(1);
+  written.fadeSpeed = 0.8f;
+  written.spriteImage.SetValue(kDot);
+  const auto readBack = [](const DS_SparkleConstructor& layer) {
+    MemorySink sink;
+    DS_IOF_W writer(sink);
+    layer.Write(writer);
+    const std::vector<std::uint8_t> bytes = sink.Take();
+    ResourceBuffer buffer(bytes);
+    DS_IOF_ResourceReader reader(buffer);
+    auto read = std::make_unique<DS_SparkleConstructor>();
+    const ItemHeader header = ReadItemHeader(reader);
+    read->ReadItem(reader, header.version);
+    EXPECT_FALSE(reader.Fault());
+    return read;
+  };
+  const std::unique_ptr<DS_SparkleConstructor> plain = readBack(written);
+  struct Range {
+    const char* what;
+    float min, max;
+  };
+  const Range ranges[] = {
+      {"NaN to NaN", std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()},
+      {"-infinity to +infinity", -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()},
+  };
+  for (const Range& range : ranges) {
+    SCOPED_TRACE(range.what);
+    DS_SparkleConstructor odd = written;
+    odd.fadeMin = range.min;
+    odd.fadeMax = range.max;
+    ::testing::internal::CaptureStderr();
+    const std::unique_ptr<DS_SparkleConstructor> read = readBack(odd);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read->fadeMin, plain->fadeMin);
+    EXPECT_EQ(read->fadeMax, plain->fadeMax);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+
+    std::vector<Picture> expected;
+    for (const auto* layer : {plain.get(), read.get()}) {
+      objects.clear();
+      ResetRandForTests();
+      Add(*layer);
+      std::vector<Picture> frames;
+      for (float time = 0.0f; time < 6.0f; time += 0.5f) frames.push_back(Frame(time));
+      if (layer == plain.get()) {
+        expected = std::move(frames);
+        continue;
+      }
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].pixels, expected[i].pixels) << "frame " << i;
       }
     }
   }

@@ -155,8 +155,8 @@ TEST_F(StreamBufferFile, ReadsTheSameAsMemory) {
   ResourceBuffer file;
   ASSERT_TRUE(file.OpenFile(path_));
   EXPECT_EQ(file.Size(), bytes.size());
-  DS_IOF_R<ResourceBuffer> fromMemory(memory);
-  DS_IOF_R<ResourceBuffer> fromFile(file);
+  DS_IOF_R<ResourceBuffer> fromMemory(memory, NonFiniteFloats::Exact);
+  DS_IOF_R<ResourceBuffer> fromFile(file, NonFiniteFloats::Exact);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(c.readDelivers(fromMemory));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <string>
 
 #include "archive/iof_reader.h"
@@ -24,7 +26,7 @@ TEST(StreamPrimitive, EachValueHasItsByteSizeAndRoundTrips) {
     const Bytes bytes = test::WriteArchive([&](DS_IOF_W& w) { c.write(w); });
     EXPECT_EQ(bytes.size(), c.size);
     ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> reader(buffer);
+    DS_IOF_R<ResourceBuffer> reader(buffer, NonFiniteFloats::Exact);  // the format carries every bit
     EXPECT_TRUE(c.readDelivers(reader));
     EXPECT_TRUE(buffer.AtEnd());
     EXPECT_FALSE(reader.Fault());
@@ -43,7 +45,7 @@ TEST(StreamPrimitive, ValuesFollowEachOtherByteForByte) {
   });
   EXPECT_EQ(bytes.size(), total);
   ResourceBuffer buffer(bytes);
-  DS_IOF_R<ResourceBuffer> reader(buffer);
+  DS_IOF_R<ResourceBuffer> reader(buffer, NonFiniteFloats::Exact);
   for (const PrimitiveCase& c : cases) EXPECT_TRUE(c.readDelivers(reader)) << c.what;
   EXPECT_TRUE(buffer.AtEnd());
   EXPECT_FALSE(reader.Fault());
@@ -158,6 +160,86 @@ TEST(StreamPrimitive, FirstFaultIsKept) {
   EXPECT_EQ(cut.Fault()->kind, ReadFault::Kind::EndOfData);
   EXPECT_EQ(cut.Fault()->offset, 16u);
   EXPECT_EQ(cut.Fault()->item, u"DS_A");
+}
+
+// A project's NaN or infinity never reaches a field: the field keeps the default
+// it held, the stream goes on after the value, and one line names the value's
+// offset and item. Finite values, however odd, arrive as stored.
+TEST(StreamPrimitive, NonFiniteFloatsLeaveTheDefault) {
+  constexpr float kDefault = 2.5f;
+  struct FloatCase {
+    const char* what;
+    std::uint32_t bits;
+    bool kept;  // the stored value arrives
+    const char* said;
+  };
+  const FloatCase cases[] = {
+      {"quiet NaN", 0x7FC00000, false, "is NaN at offset 22 inside \"DS_Fade\""},
+      {"NaN with payload", 0x7FC12345, false, "is NaN at offset 22"},
+      {"signalling NaN", 0x7F800001, false, "is NaN at offset 22"},
+      {"negative NaN", 0xFFC00001, false, "is NaN at offset 22"},
+      {"infinity", 0x7F800000, false, "is +infinity at offset 22"},
+      {"minus infinity", 0xFF800000, false, "is -infinity at offset 22"},
+      {"largest float", 0x7F7FFFFF, true, ""},
+      {"smallest denormal", 0x00000001, true, ""},
+      {"minus zero", 0x80000000, true, ""},
+  };
+  for (const FloatCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = ByteBuilder().ShortString(u"DS_Fade").U32(1).U32(c.bits).U32(7).Take();
+    ResourceBuffer buffer(bytes);
+    DS_IOF_R<ResourceBuffer> reader(buffer);
+    ReadItemHeader(reader);
+    float value = kDefault;
+    std::uint32_t after = 0;
+    ::testing::internal::CaptureStderr();
+    reader.ReadFloat(value);
+    reader.ReadULong(after);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const float stored = std::bit_cast<float>(c.bits);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(c.kept ? stored : kDefault));
+    EXPECT_EQ(after, 7u);
+    EXPECT_FALSE(reader.Fault()) << "a project with such a value still loads";
+    if (c.kept) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
+}
+
+// Thousands of them say no more than a few lines.
+TEST(StreamPrimitive, ManyNonFiniteFloatsAreListedBriefly) {
+  ByteBuilder builder;
+  for (int i = 0; i < 1000; ++i) builder.U32(0x7FC00000);
+  const Bytes bytes = builder.Take();
+  ResourceBuffer buffer(bytes);
+  DS_IOF_R<ResourceBuffer> reader(buffer);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 1000; ++i) {
+    float value = 1.0f;
+    reader.ReadFloat(value);
+    ASSERT_EQ(value, 1.0f);
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 10) << said;
+  EXPECT_NE(said.find("not listed"), std::string::npos) << said;
+}
+
+// Tools that rewrite an archive as it is read every bit back.
+TEST(StreamPrimitive, ExactReaderKeepsNonFiniteFloats) {
+  const Bytes bytes = ByteBuilder().U32(0x7FC12345).U32(0xFF800000).Take();
+  ResourceBuffer buffer(bytes);
+  DS_IOF_R<ResourceBuffer> reader(buffer, NonFiniteFloats::Exact);
+  float nan = 0.0f;
+  float minusInfinity = 0.0f;
+  ::testing::internal::CaptureStderr();
+  reader.ReadFloat(nan);
+  reader.ReadFloat(minusInfinity);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(nan), 0x7FC12345u);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(minusInfinity), 0xFF800000u);
 }
 
 // A writer reads nothing: the read half of DS_IOF_W leaves its destinations alone.

@@ -20,7 +20,8 @@ Expected<Project> ReadProject(std::span<const std::uint8_t> bytes) {
   Project project;
   project.header.clear();
   if (!buffer.ReadString(project.header)) return Error{"not a project: the header text is cut short"};
-  DS_IOF_R<ResourceBuffer> reader(buffer);
+  // The description shows the archive as it is, NaN and infinities included.
+  DS_IOF_R<ResourceBuffer> reader(buffer, NonFiniteFloats::Exact);
 
   const ItemHeader showHeader = ReadItemHeader(reader);
   project.show->ReadItem(reader, showHeader.version);
