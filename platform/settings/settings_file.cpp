@@ -79,18 +79,54 @@ std::filesystem::path WriteTarget(const std::filesystem::path& file) {
   return target;
 }
 
+// A write replaces only a regular file (or makes a new one): a link to a device
+// or a FIFO is refused, so that neither it nor a lock file beside it is touched.
+std::string CheckWriteTarget(const std::filesystem::path& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    return errno == ENOENT ? std::string() : SystemError("cannot examine " + target.string(), errno);
+  }
+  if (!S_ISREG(info.st_mode)) return target.string() + " is not a regular file";
+  return {};
+}
+
+// mkstemp's names: the pattern's six X become letters and digits.
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  constexpr std::size_t kRandomPart = 6;
+  if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) return false;
+  for (const char c : name.substr(prefix.size())) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+std::string TemporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+
 }  // namespace
 
 SettingsFileRead ReadSettingsFile(const std::filesystem::path& file) {
   SettingsFileRead result;
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
+  // Something other than a regular file is never opened (a device may act on
+  // being opened); a FIFO put there between the look and the open does not
+  // block it, and the opened file is checked again.
+  struct stat seen {};
+  if (::stat(file.c_str(), &seen) != 0) {
     if (errno == ENOENT) return result;
     result.state = SettingsFileState::Damaged;
-    result.problem = SystemError("cannot be opened", errno);
+    result.problem = SystemError("cannot be examined", errno);
     return result;
   }
   result.state = SettingsFileState::Damaged;
+  if (!S_ISREG(seen.st_mode)) {
+    result.problem = "is not a regular file";
+    return result;
+  }
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    if (errno == ENOENT) return SettingsFileRead{};
+    result.problem = SystemError("cannot be opened", errno);
+    return result;
+  }
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) {
     result.problem = SystemError("cannot be examined", errno);
@@ -129,10 +165,11 @@ SettingsFileRead ReadSettingsFile(const std::filesystem::path& file) {
 std::string ReplaceFileAtomically(const std::filesystem::path& file, std::string_view content) {
   const std::filesystem::path target = WriteTarget(file);
   const std::filesystem::path folder = target.parent_path();
+  if (std::string error = CheckWriteTarget(target); !error.empty()) return error;
   if (std::string error = CreateFolder(folder); !error.empty()) return error;
 
   // mkstemp gives a fresh private (0600) name in the same folder, so the rename stays on one file system.
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (folder / (TemporaryPrefix(target) + "XXXXXX")).string();
   Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.Get() < 0) return SystemError("cannot create a new file in " + folder.string(), errno);
   const std::filesystem::path temporary = pattern;
@@ -157,8 +194,9 @@ std::string ReplaceFileAtomically(const std::filesystem::path& file, std::string
   return {};
 }
 
-SettingsFileLock::SettingsFileLock(const std::filesystem::path& file) {
-  const std::filesystem::path target = WriteTarget(file);
+SettingsFileLock::SettingsFileLock(const std::filesystem::path& file) : target_(WriteTarget(file)) {
+  const std::filesystem::path& target = target_;
+  if (error_ = CheckWriteTarget(target); !error_.empty()) return;
   if (error_ = CreateFolder(target.parent_path()); !error_.empty()) return;
   const std::filesystem::path lockFile = target.string() + ".lock";
   // The lock file stays: removing it would let a third writer lock a new file
@@ -179,6 +217,22 @@ SettingsFileLock::SettingsFileLock(const std::filesystem::path& file) {
 
 SettingsFileLock::~SettingsFileLock() {
   if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+std::size_t SettingsFileLock::RemoveStaleTemporaries() const {
+  if (!Locked()) return 0;
+  const std::filesystem::path folder = target_.parent_path();
+  const std::string prefix = TemporaryPrefix(target_);
+  std::error_code error;
+  std::size_t removed = 0;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!IsTemporaryName(entry.path().filename().string(), prefix)) continue;
+    struct stat info {};
+    // Only our own regular files: never a link, and never another user's file.
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace tl

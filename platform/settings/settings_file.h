@@ -31,9 +31,13 @@ SettingsFileRead ReadSettingsFile(const std::filesystem::path& file);
 
 // Replaces `file` by `content` as described above, creating its folder when
 // needed. Returns "" on success, otherwise what failed (the old file is intact).
+// A `file` that exists and is not a regular file, also at the end of symbolic
+// links, is not replaced.
 std::string ReplaceFileAtomically(const std::filesystem::path& file, std::string_view content);
 
-// Holds the writers' lock of `file` from construction to destruction.
+// Holds the writers' lock of `file` from construction to destruction. A file
+// that exists and is not a regular one (also through symbolic links) is not
+// locked: Error() says why, and nothing is created beside it.
 class SettingsFileLock {
  public:
   explicit SettingsFileLock(const std::filesystem::path& file);
@@ -44,7 +48,14 @@ class SettingsFileLock {
   bool Locked() const { return fd_ >= 0; }
   const std::string& Error() const { return error_; }
 
+  // Removes the temporary files that writers killed in the middle of a save
+  // left beside the file: names of ReplaceFileAtomically's pattern, regular
+  // files of this user. Only the lock's holder writes them, so while it is
+  // held none is in use. Returns how many were removed; 0 when not locked.
+  std::size_t RemoveStaleTemporaries() const;
+
  private:
+  std::filesystem::path target_;  // `file` with its symbolic links followed
   int fd_ = -1;
   std::string error_;
 };

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/base/diagnostic_text.h"
 #include "platform/settings/reg_text.h"
 
 namespace tl {
@@ -104,6 +105,7 @@ SettingsSaveResult SettingsStore::Save(DamagedFile damaged) {
   if (changes_.empty()) return {};
   const SettingsFileLock lock(file_);
   if (!lock.Locked()) return {SaveOutcome::Failed, lock.Error()};
+  lock.RemoveStaleTemporaries();
 
   SettingsFileRead read = ReadSettingsFile(file_);
   if (read.state == SettingsFileState::Damaged && damaged == DamagedFile::Keep) {
@@ -154,7 +156,8 @@ void SettingsStore::TakeRead(SettingsFileRead read) {
   damaged_ = read.state == SettingsFileState::Damaged;
   if (damaged_ && !damageReported_) {
     damageReported_ = true;
-    std::cerr << "tessaloom: the settings file " << file_.string() << ": " << read.problem
+    std::cerr << "tessaloom: the settings file " << DiagnosticText(file_.string(), kDiagnosticLineCharacters) << ": "
+              << DiagnosticText(read.problem, kDiagnosticLineCharacters)
               << "; the default settings are used, and the file is left as it is until settings are saved\n";
   }
   current_ = std::move(read.tree);

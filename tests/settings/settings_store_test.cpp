@@ -2,7 +2,10 @@
 // merging with what another store saved, and damaged files.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -173,11 +176,116 @@ TEST_F(SettingsStoreTest, UnreadableFileIsDamagedAndAFailedSaveSaysWhy) {
   store.CreateKey(kUser, kAppKey)->SetDword("x", 1);
   const SettingsSaveResult result = store.Save(DamagedFile::Replace);
   EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-  EXPECT_NE(result.message.find("cannot rename"), std::string::npos) << result.message;
+  EXPECT_NE(result.message.find("is not a regular file"), std::string::npos) << result.message;
   EXPECT_TRUE(store.HasUnsavedChanges());
   EXPECT_TRUE(std::filesystem::is_directory(file_));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()), {}), 2)
-      << "only the folder and the lock file: no temporary file is left behind";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()), {}), 1)
+      << "only the folder: no lock file and no temporary file beside it";
+}
+
+// A FIFO, a folder or a socket at the end of a link: the reader neither blocks
+// nor opens it, and a save, even the user's, leaves the link, its target and
+// the target's folder as they were.
+TEST_F(SettingsStoreTest, NothingButARegularFileIsReadOrReplaced) {
+  const std::filesystem::path others = folder_ / "elsewhere";
+  std::filesystem::create_directories(others);
+  std::filesystem::create_directories(file_.parent_path());
+  struct Target {
+    const char* what;
+    std::filesystem::path path;
+    std::filesystem::file_type type;
+  };
+  const Target targets[] = {
+      {"FIFO", others / "fifo", std::filesystem::file_type::fifo},
+      {"folder", others / "folder", std::filesystem::file_type::directory},
+  };
+  ASSERT_EQ(::mkfifo(targets[0].path.c_str(), 0600), 0);
+  std::filesystem::create_directory(targets[1].path);
+
+  for (const Target& target : targets) {
+    for (const bool throughLink : {true, false}) {
+      SCOPED_TRACE(std::string(target.what) + (throughLink ? " behind a link" : " in place of the file"));
+      const std::filesystem::path file = throughLink ? file_ : target.path;
+      std::filesystem::remove(file_);
+      if (throughLink) std::filesystem::create_symlink(target.path, file_);
+
+      // In a child, so that a blocking open ends the child rather than the test.
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::alarm(5);
+        const SettingsFileRead read = ReadSettingsFile(file);
+        ::_exit(read.state == SettingsFileState::Damaged && read.problem == "is not a regular file" ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read blocked or took the target for a file";
+
+      ::testing::internal::CaptureStderr();
+      SettingsStore store(file);
+      ::testing::internal::GetCapturedStderr();
+      store.CreateKey(kUser, kAppKey)->SetDword("x", 1);
+      const SettingsSaveResult saved = store.Save(DamagedFile::Replace);
+      EXPECT_EQ(saved.outcome, SaveOutcome::Failed);
+      EXPECT_EQ(saved.message, target.path.string() + " is not a regular file");
+      EXPECT_EQ(std::filesystem::symlink_status(target.path).type(), target.type);
+      if (throughLink) {
+        EXPECT_EQ(std::filesystem::read_symlink(file_), target.path);
+      }
+      std::vector<std::string> beside;
+      for (const auto& entry : std::filesystem::directory_iterator(others)) {
+        beside.push_back(entry.path().filename().string());
+      }
+      std::sort(beside.begin(), beside.end());
+      EXPECT_EQ(beside, (std::vector<std::string>{"fifo", "folder"})) << "no lock or temporary file beside it";
+    }
+  }
+}
+
+// A save killed between creating its temporary file and renaming it leaves the
+// temporary behind; the next save removes such files, and only them.
+TEST_F(SettingsStoreTest, ASaveRemovesTemporariesThatKilledSavesLeft) {
+  const std::filesystem::path folder = file_.parent_path();
+  std::filesystem::create_directories(folder);
+  const std::string orphan(64 * 1024, 'x');
+  const std::vector<std::string> stale = {".settings.reg.aB3xY9", ".settings.reg.000000"};
+  const std::vector<std::string> kept = {
+      ".settings.reg.aB3xY",    // not six characters
+      ".settings.reg.aB3xY9z",  // seven
+      ".settings.reg.aB-xY9",   // not one of mkstemp's characters
+      ".other.reg.aB3xY9",      // another file's
+      "settings.reg.aB3xY9",    // no leading dot
+  };
+  for (const std::string& name : stale) test::WriteWholeFile(folder / name, orphan);
+  for (const std::string& name : kept) test::WriteWholeFile(folder / name, "keep");
+  // A link of the pattern is not ours to remove, nor is what it names.
+  const std::filesystem::path linked = folder_ / "linked.txt";
+  test::WriteWholeFile(linked, "keep");
+  std::filesystem::create_symlink(linked, folder / ".settings.reg.L1nk00");
+  std::filesystem::create_directory(folder / ".settings.reg.D1r000");
+
+  SettingsStore store(file_);
+  store.CreateKey(kUser, kAppKey)->SetDword("x", 1);
+  ASSERT_EQ(store.Save().outcome, SaveOutcome::Saved);
+
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(test::ReadWholeFile(folder / name), "keep") << name;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / ".settings.reg.L1nk00"));
+  EXPECT_EQ(test::ReadWholeFile(linked), "keep");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / ".settings.reg.D1r000"));
+  EXPECT_EQ(SettingsStore(file_).OpenKey(kUser, kAppKey)->QueryDword("x"), 1u);
+}
+
+// Only the holder of the writers' lock may remove them: a lock that could not
+// be taken removes nothing.
+TEST_F(SettingsStoreTest, OnlyTheLocksHolderRemovesTemporaries) {
+  const std::filesystem::path fifo = folder_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::WriteWholeFile(folder_ / ".fifo.aB3xY9", "in use?");
+  const SettingsFileLock lock(fifo);
+  EXPECT_FALSE(lock.Locked());
+  EXPECT_EQ(lock.RemoveStaleTemporaries(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / ".fifo.aB3xY9"));
 }
 
 TEST_F(SettingsStoreTest, SettingsTooLargeToReadBackAreNotWritten) {
