@@ -1,5 +1,7 @@
 #include "host/config_dialog_logic.h"
 
+#include <algorithm>
+
 namespace tl {
 
 ConfigDialogLogic::ConfigDialogLogic(ApplicationSettings& settings, ScreenTables screens, std::string title,
@@ -7,10 +9,9 @@ ConfigDialogLogic::ConfigDialogLogic(ApplicationSettings& settings, ScreenTables
     : settings_(settings), screens_(screens), title_(std::move(title)), display_(std::move(display)) {}
 
 void ConfigDialogLogic::Initialize() {
-  SettingsKey key = CreateSettingsKey(settings_.Store());
-  SaveScreenSettings(key, screens_);
-  // Not the user's save yet: a settings file that could not be read stays as it is.
-  settings_.Store().Save(DamagedFile::Keep);
+  openedAdapters_.assign(screens_.adapters.begin(), screens_.adapters.end());
+  openedReverseOrder_ = screens_.reverseOrder;
+  opened_ = true;
   selected_ = static_cast<int>(settings_.PicturePosition());
 }
 
@@ -26,8 +27,9 @@ SettingsSaveResult ConfigDialogLogic::Ok() {
 }
 
 void ConfigDialogLogic::Cancel() {
-  settings_.Store().Reload();
-  if (const std::optional<SettingsKey> key = OpenSettingsKey(settings_.Store())) LoadScreenSettings(*key, screens_);
+  if (!opened_) return;
+  std::copy(openedAdapters_.begin(), openedAdapters_.end(), screens_.adapters.begin());
+  screens_.reverseOrder = openedReverseOrder_;
 }
 
 Expected<StartedProcess> ConfigDialogLogic::OpenWebsite() {

@@ -1,15 +1,18 @@
 #pragma once
 // What the configuration dialog does to the settings, without its widgets.
 //
-// On opening it writes the screen settings as the host read them at start-up
-// and selects the picture position. OK keeps the selected picture position,
-// writes the screen settings again (the display settings dialog may have changed
-// the records) and saves; Cancel reads the screen settings back from the store,
-// undoing what the display settings dialog changed in the records.
+// On opening it notes the screen records as the host read them at start-up and
+// selects the picture position; it writes nothing. OK keeps the selected
+// picture position, writes the screen settings (the display settings dialog
+// may have changed the records) and saves; Cancel puts the records back as they
+// were at opening, undoing what the display settings dialog changed, and
+// writes nothing either (a save would rewrite the user's file in our own form).
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/app_settings.h"
 #include "host/dialog_texts.h"
@@ -49,6 +52,10 @@ class ConfigDialogLogic {
   std::string title_;
   DisplayDialogSetup display_;
   int selected_ = -1;
+  // The records at opening, for Cancel.
+  std::vector<AdapterRecord> openedAdapters_;
+  std::uint32_t openedReverseOrder_ = 0;
+  bool opened_ = false;
 };
 
 }  // namespace tl

@@ -201,6 +201,7 @@ TEST_F(DialogGtk, OkStoresWhatTheUserChose) {
 TEST_F(DialogGtk, CancelKeepsTheStoredValues) {
   Store("\"PicPos\"", std::uint32_t{kPictureFit});
   Store("\"SoundVolume\"", std::uint32_t{40});
+  const std::string before = test::ReadWholeFile(file_);
   SettingsStore store(file_);
   ApplicationSettings settings(store);
   ConfigDialogLogic logic = Config(settings);
@@ -230,11 +231,8 @@ TEST_F(DialogGtk, CancelKeepsTheStoredValues) {
   const Expected<DialogOutcome> run = RunConfigDialog(logic, 0, hooks);
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(*run, DialogOutcome::Cancel);
-  EXPECT_EQ(Stored("\"PicPos\""), kPictureFit);
-  EXPECT_EQ(Stored("\"SoundVolume\""), 40u);
-  EXPECT_FALSE(Stored("\"MuteSound\""));
-  EXPECT_EQ(StoredWidth(), 1280u);
-  EXPECT_EQ(adapters_[0].preferredWidth, 1280u) << "the screen settings are read back";
+  EXPECT_EQ(test::ReadWholeFile(file_), before) << "Cancel writes nothing, nor does opening";
+  EXPECT_EQ(adapters_[0].preferredWidth, 1280u) << "the records are as they were at opening";
 }
 
 struct AnsweredBox {

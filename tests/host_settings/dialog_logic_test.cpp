@@ -1,6 +1,10 @@
 // What the configuration and sound dialogs do to the settings, driven without
 // a display: the shown values with no key at all, OK and Cancel.
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,8 +84,7 @@ TEST_F(DialogLogic, ConfigOkStoresThePictureAndTheChangedScreens) {
   ApplicationSettings settings(store);
   ConfigDialogLogic config(settings, Tables());
   config.Initialize();
-  EXPECT_EQ(StoredScreen("Width"), 1280u) << "opening writes the screen settings read at start-up";
-  EXPECT_FALSE(Stored("\"PicPos\""));
+  EXPECT_FALSE(std::filesystem::exists(file_)) << "opening writes nothing";
 
   config.SelectPicturePosition(0);
   config.SelectPicturePosition(3);    // no such entry: ignored
@@ -101,12 +104,46 @@ TEST_F(DialogLogic, ConfigCancelAfterChangingAModeKeepsTheStoredValues) {
   adapters_[0].preferredWidth = 640;
   adapters_[0].preferredHeight = 480;
   adapters_[0].leaveBlack = true;
+  reverseOrder_ = 1;
   config.Cancel();
-  EXPECT_EQ(adapters_[0].preferredWidth, 1280u) << "the records are read back from the store";
+  EXPECT_EQ(adapters_[0].preferredWidth, 1280u) << "the records are as they were at opening";
   EXPECT_EQ(adapters_[0].preferredHeight, 1024u);
   EXPECT_FALSE(adapters_[0].leaveBlack);
-  EXPECT_EQ(StoredScreen("Width"), 1280u);
-  EXPECT_FALSE(Stored("\"PicPos\""));
+  EXPECT_EQ(reverseOrder_, 0u);
+  EXPECT_FALSE(std::filesystem::exists(file_)) << "Cancel writes nothing";
+}
+
+// A file the user keeps in a form of their own (a byte-order mark, hex values
+// wrapped their way, comments) is readable and must stay byte for byte through
+// opening and Cancel; only OK writes it, in our form.
+TEST_F(DialogLogic, OpeningAndCancelLeaveAReadableFileAsItIs) {
+  std::string hex;
+  for (int i = 0; i < 60; ++i) hex += "ab,";
+  hex += "cd";
+  const std::string own =
+      "\xEF\xBB\xBFREGEDIT4\r\n\r\n; kept by hand\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Brindlewick\\Tessaloom\\Screensaver]\r\n"
+      "\"\\\"PicPos\\\"\"=dword:00000001\r\n\"Blob\"=hex:" +
+      hex + "\r\n";
+  test::WriteWholeFile(file_, own);
+  struct stat before {};
+  ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+
+  SettingsStore store(file_);
+  ASSERT_FALSE(store.FileDamaged());
+  ApplicationSettings settings(store);
+  ConfigDialogLogic config(settings, Tables());
+  config.Initialize();
+  EXPECT_EQ(config.SelectedPicturePosition(), 1);
+  config.SelectPicturePosition(2);
+  adapters_[0].preferredWidth = 640;  // as the display settings dialog's OK would
+  config.Cancel();
+
+  EXPECT_EQ(test::ReadWholeFile(file_), own);
+  struct stat after {};
+  ASSERT_EQ(::stat(file_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not even replaced by an equal copy";
+  EXPECT_EQ(adapters_[0].preferredWidth, 1280u);
 }
 
 TEST_F(DialogLogic, OnlyOkReplacesADamagedSettingsFile) {

@@ -3,6 +3,7 @@
 // control per kind of adapter, the mode list, and what OK and Cancel leave in
 // the records and, through the configuration dialog, in the store.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -439,10 +440,15 @@ TEST_F(DisplayDialog, StoreGetsTheChangesOnlyThroughBothOks) {
     } else {
       config.Cancel();
     }
-    EXPECT_EQ(StoredScreen(0, "Width"), c.storedWidth);
-    EXPECT_EQ(StoredScreen(0, "Leave Black"), c.storedLeaveBlack);
-    EXPECT_EQ(Stored("AllScreensSame"), c.storedReverse);
+    if (c.configOk) {
+      EXPECT_EQ(StoredScreen(0, "Width"), c.storedWidth);
+      EXPECT_EQ(StoredScreen(0, "Leave Black"), c.storedLeaveBlack);
+      EXPECT_EQ(Stored("AllScreensSame"), c.storedReverse);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file_)) << "the configuration's Cancel writes nothing";
+    }
     EXPECT_EQ(adapters_[0].preferredWidth, c.storedWidth) << "the records hold what the store holds";
+    EXPECT_EQ(adapters_[0].leaveBlack, c.storedLeaveBlack != 0);
     EXPECT_EQ(reverseOrder_, c.storedReverse);
   }
 }
