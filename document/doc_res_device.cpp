@@ -25,7 +25,7 @@ MeshData MeshDataOf(const MeshGeometry& geometry) {
 }
 
 Expected<TextureRef> DecodeOnlyDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int) {
-  const auto image = DecodeImage(bytes);
+  const auto image = DecodeImage(bytes, kTextureDecodeLimits);
   if (!image) return Error{image.error()};
   return SizedTextureRef(nullptr, image->width, image->height);
 }

@@ -11,6 +11,7 @@
 
 #include "document/doc_res_types.h"
 #include "platform/base/expected.h"
+#include "platform/image/image_decode.h"
 #include "platform/mesh/mesh_geometry.h"
 
 namespace tl {
@@ -51,6 +52,10 @@ class DecodeOnlyDocResDevice final : public DocResDevice {
   void EffectLost(gpu::Effect&) override {}
   void EffectReset(gpu::Effect&) override {}
 };
+
+// How a device decodes the bytes of CreateTexture: one texture shows the first
+// frame of an animated picture, so only that one is decoded.
+inline constexpr DecodeLimits kTextureDecodeLimits{.maxFrames = 1};
 
 // The size fields of a TextureRef for a picture of width × height.
 TextureRef SizedTextureRef(std::shared_ptr<gpu::Texture> texture, std::uint32_t width, std::uint32_t height);

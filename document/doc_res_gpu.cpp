@@ -10,7 +10,8 @@
 namespace tl {
 
 Expected<TextureRef> GpuDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels) {
-  const auto image = DecodeImage(bytes);
+  // A texture is made of the first frame; the frames of a set are records of their own.
+  const auto image = DecodeImage(bytes, kTextureDecodeLimits);
   if (!image) return Error{image.error()};
   auto texture = gpu::CreateTextureFromImage(*device_, *image, levels);
   if (!texture) {

@@ -34,7 +34,9 @@ std::shared_ptr<Texture> CreateTextureFromImage(Device& device, const DecodedIma
 
 Expected<std::shared_ptr<Texture>> CreateTextureFromFileInMemory(Device& device, std::span<const std::uint8_t> bytes,
                                                                  int levels) {
-  auto image = DecodeImage(bytes);
+  DecodeLimits firstFrameOnly;
+  firstFrameOnly.maxFrames = 1;
+  auto image = DecodeImage(bytes, firstFrameOnly);
   if (!image) return Error{image.error()};
   auto texture = CreateTextureFromImage(device, *image, levels);
   if (!texture)

@@ -211,6 +211,7 @@ Expected<DecodedImage> GifComposer::Run() {
     std::optional<std::string> fault;
     if (record == IMAGE_DESC_RECORD_TYPE) {
       fault = ReadFrame();
+      if (!fault && image_.frames.size() >= limits_.maxFrames) break;
     } else if (record == EXTENSION_RECORD_TYPE) {
       fault = ReadExtension();
     } else if (record == TERMINATE_RECORD_TYPE) {

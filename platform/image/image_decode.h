@@ -16,9 +16,10 @@
 //   JPEG  colour (greyscale and CMYK converted), opaque. A file cut short, even
 //         by its end marker alone, fails.
 //   PNG   colour, with alpha when the file has an alpha channel or transparency.
-//   GIF   every frame composited over the ones before (disposal methods,
-//         transparency), each with its delay; the canvas starts transparent. A
-//         missing trailer after a whole frame is accepted.
+//   GIF   every frame (up to DecodeLimits::maxFrames) composited over the ones
+//         before (disposal methods, transparency), each with its delay; the
+//         canvas starts transparent. A missing trailer after a whole frame is
+//         accepted.
 //   BMP   1/4/8-bit palettised, 16/24/32-bit, bit fields; bottom-up and top-down.
 //         Run-length compressed files are refused.
 //   TGA   true colour 15/16/24/32-bit and 8-bit grey, plain and RLE, either origin.
@@ -27,6 +28,7 @@
 //         kept as stored. Only the first mip level is decoded.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -42,6 +44,10 @@ struct DecodeLimits {
   // pixels than this many bytes would hold at 4 bytes a pixel, so that frames far
   // larger than their canvas cannot keep the decoder busy.
   std::uint64_t maxTotalBytes = std::uint64_t{512} << 20;
+  // The frames the caller uses, counted from the first: an animated picture's
+  // decoding stops after them (what follows is not even checked), so that a
+  // texture of the first frame does not pay for thousands behind it.
+  std::uint32_t maxFrames = std::numeric_limits<std::uint32_t>::max();
 };
 
 // The file type of `bytes`, or nothing when it is none that we decode.

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <limits>
 
 #include "archive/resource_buffer.h"
+#include "platform/image/image_decode.h"
 #include "platform/resources/resource_module.h"
 #include "tests/document_resources/doc_res_fixtures.h"
+#include "tests/image/image_fixtures.h"
 #include "tests/mesh/x_fixtures.h"
 #include "tests/resources/temp_folder.h"
 
@@ -262,6 +267,68 @@ TEST_F(DocResStoreTest, DamagedFrameContainersReadWhatIsWhole) {
   EXPECT_EQ(set.textures.size(), 1u) << "the whole first record";
   EXPECT_EQ(set.durations.size(), 1u);
   EXPECT_TRUE(Mentions(fixture.diagnostics, "cut short"));
+}
+
+// A duration that is not finite, stored or in a module's frame container,
+// shows as the default duration.
+TEST_F(DocResStoreTest, DurationsThatAreNotFiniteTakeTheDefault) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
+  res::PackWriter pack;
+  pack.Add(res::DdsType(), 3, FrameContainer({nan, -infinity, 0.5f}, {Png(2, 2), Png(2, 2), Png(2, 2)}));
+  WritePack(folder.Path(), "odd.dll", pack);
+  StoreSpec spec;
+  spec.pictures = {{{u"anim.gif", 1}, {DiskRecord("a.png", Png(2, 2)), DiskRecord("b.png", Png(2, 2))}}};
+  spec.durations = {{{u"anim.gif", 1}, {infinity, 0.25f}}};
+  StoreUnderTest fixture({folder.Path()});
+  ::testing::internal::CaptureStderr();
+  const auto store = fixture.Read(StoreBytes(spec));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(store->GetTextureSet({u"anim.gif", 1}).durations, (std::vector<float>{0.1f, 0.25f}));
+  EXPECT_NE(said.find("+infinity"), std::string::npos) << said;
+  EXPECT_EQ(store->GetModuleTextureSet({u"odd.dll", 3}).durations, (std::vector<float>{0.1f, 0.1f, 0.5f}));
+}
+
+// Names from the project reach the diagnostic sink escaped and cut short.
+TEST_F(DocResStoreTest, DiagnosticsEscapeAndCutTheProjectsNames) {
+  const ds_string hostile = u"\x1b]0;owned\x07\x1b[2J" + ds_string(70000, u'n') + u".png";
+  StoreSpec spec;
+  spec.pictures = {{{hostile, 1}, {DiskRecord(ToUtf8(hostile), {})}}};
+  StoreUnderTest fixture({folder.Path()});
+  const auto store = fixture.Read(StoreBytes(spec));
+  store->GetTextureSet({hostile, 2});
+  store->GetMesh({hostile, 3}, 32);
+  ASSERT_GE(fixture.diagnostics.size(), 3u);
+  for (const std::string& line : fixture.diagnostics) {
+    SCOPED_TRACE(line.substr(0, 80));
+    EXPECT_LT(line.size(), 600u);
+    EXPECT_NE(line.find("\\x1b]0;owned\\x07\\x1b[2Jnnn"), std::string::npos);
+    EXPECT_NE(line.find("more characters)"), std::string::npos);
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
+  }
+}
+
+// A texture shows the first frame of an animated picture, so only that frame
+// is decoded: a GIF whose later frames are damaged still gives its texture.
+TEST_F(DocResStoreTest, OnlyTheFirstFrameOfAnAnimatedPictureIsDecoded) {
+  const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  GifFrameSpec first{.width = 24, .height = 16};
+  first.indices.assign(24 * 16, 1);
+  GifFrameSpec noise{.width = 24, .height = 16};
+  for (int i = 0; i < 24 * 16; ++i) noise.indices.push_back(static_cast<std::uint8_t>((i * 7 + i / 5) % 4));
+  const Bytes whole = EncodeGif(24, 16, palette, {first, noise, noise});
+  const Bytes damaged(whole.begin(), whole.end() - 40);
+  ASSERT_FALSE(DecodeImage(damaged)) << "every frame would fail";
+
+  StoreSpec spec;
+  spec.pictures = {{{u"scene.gif", 1}, {DiskRecord("scene.gif", damaged)}}};
+  StoreUnderTest fixture({folder.Path()});
+  const auto store = fixture.Read(StoreBytes(spec));
+  const TextureSet& set = store->GetTextureSet({u"scene.gif", 1});
+  ASSERT_EQ(set.textures.size(), 1u);
+  EXPECT_EQ(set.textures[0].width, 24);
+  EXPECT_EQ(set.textures[0].height, 16);
+  EXPECT_TRUE(fixture.diagnostics.empty()) << fixture.diagnostics.front();
 }
 
 TEST_F(DocResStoreTest, DiskFilesAreNeverRead) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/image/image_decode.h"
 #include "tests/image/image_fixtures.h"
 
@@ -103,6 +105,60 @@ TEST(ImageGif, MissingTrailerIsAcceptedButCutFrameIsNot) {
   auto failed = DecodeImage(cut);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().rfind("GIF: ", 0), 0u) << failed.error();
+}
+
+// A caller that uses the first frames only gets them as the whole decode would
+// give them, and nothing of the frames behind is decoded, or even checked.
+TEST(ImageGif, DecodingStopsAfterTheFramesWanted) {
+  const test::Bytes animation = DisposalAnimation();
+  auto whole = DecodeImage(animation);
+  ASSERT_TRUE(whole) << whole.error();
+  for (const std::uint32_t wanted : {1u, 2u, 3u, 4u, 9u}) {
+    SCOPED_TRACE(wanted);
+    DecodeLimits limits;
+    limits.maxFrames = wanted;
+    auto image = DecodeImage(animation, limits);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->frames.size(), std::min<std::size_t>(wanted, 4));
+    for (std::size_t f = 0; f < image->frames.size(); ++f) {
+      EXPECT_EQ(Frame(*image, f), Frame(*whole, f)) << "frame " << f;
+      EXPECT_EQ(image->frames[f].delaySeconds, whole->frames[f].delaySeconds);
+    }
+  }
+  // Frame 1 alone is opaque red: alpha follows the frames decoded.
+  DecodeLimits first;
+  first.maxFrames = 1;
+  EXPECT_FALSE(DecodeImage(animation, first)->hasAlpha);
+
+  // The second frame cut off in its data: the whole decode fails, the first frame alone does not.
+  GifFrameSpec red{.width = 64, .height = 64};
+  red.indices.assign(64 * 64, 1);
+  GifFrameSpec noise{.width = 64, .height = 64};
+  for (int i = 0; i < 64 * 64; ++i) noise.indices.push_back(static_cast<std::uint8_t>((i * 7 + i / 5) % 4));
+  const test::Bytes one = test::EncodeGif(64, 64, kPalette, {red});
+  const test::Bytes two = test::EncodeGif(64, 64, kPalette, {red, noise});
+  ASSERT_GT(two.size(), one.size() + 16);
+  // Both files begin alike up to the first's trailer: cut halfway into the second frame.
+  const auto inSecond = static_cast<std::ptrdiff_t>(one.size() - 1 + (two.size() - one.size()) / 2);
+  const test::Bytes cut(two.begin(), two.begin() + inSecond);
+  EXPECT_FALSE(DecodeImage(cut));
+  auto firstOnly = DecodeImage(cut, first);
+  ASSERT_TRUE(firstOnly) << firstOnly.error();
+  EXPECT_EQ(firstOnly->ArgbAt(63, 63), kRed);
+}
+
+// Frames beyond the total byte limit do not stop a caller that wants the first.
+TEST(ImageGif, TheFramesWantedAreAllThatCountAgainstTheLimit) {
+  GifFrameSpec frame{.width = 16, .height = 16};
+  frame.indices.assign(16 * 16, 2);
+  const test::Bytes many = test::EncodeGif(16, 16, kPalette, std::vector<GifFrameSpec>(40, frame));
+  DecodeLimits limits;
+  limits.maxTotalBytes = 16 * 16 * 4 * 10;  // room for 10 frames
+  EXPECT_FALSE(DecodeImage(many, limits));
+  limits.maxFrames = 10;
+  auto ten = DecodeImage(many, limits);
+  ASSERT_TRUE(ten) << ten.error();
+  EXPECT_EQ(ten->frames.size(), 10u);
 }
 
 }  // namespace
