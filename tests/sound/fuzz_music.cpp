@@ -8,10 +8,12 @@
 // unchanged.
 
 #include <SDL_mixer.h>
+#include <ogg/ogg.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -43,6 +45,22 @@ void Finished() {
   changed.notify_all();
 }
 
+void SetPageChecksums(std::vector<std::uint8_t>& bytes) {
+  constexpr std::size_t kHeader = 27;
+  std::size_t at = 0;
+  while (bytes.size() - at >= kHeader && std::memcmp(bytes.data() + at, "OggS", 4) == 0) {
+    const std::size_t segments = bytes[at + 26];
+    if (bytes.size() - at - kHeader < segments) return;
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += bytes[at + kHeader + i];
+    if (bytes.size() - at - kHeader - segments < body) return;
+    ogg_page page{bytes.data() + at, static_cast<long>(kHeader + segments), bytes.data() + at + kHeader + segments,
+                  static_cast<long>(body)};
+    ogg_page_checksum_set(&page);
+    at += kHeader + segments + body;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -58,7 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> bytes(data, data + size);
+  std::vector<std::uint8_t> bytes(data, data + size);
+  SetPageChecksums(bytes);
   const auto checked = tl::CheckMusic(bytes);
   if (!checked) return 0;  // the player refuses it the same way, before any library
   const auto again = tl::CheckMusic(checked->bytes);
