@@ -12,6 +12,7 @@ packages=(
   libgtk-3-dev xvfb xauth fonts-dejavu-core   # settings dialogs, and a virtual display to test them
   libsdl2-dev   # the device's window back end and its off-screen fallback
   libsdl2-mixer-dev   # sound layers and background music
+  libvorbis-dev libogg-dev   # the tests make Ogg Vorbis files with the reference encoder and play them back
   zlib1g-dev   # compressed DirectX .x meshes
   nlohmann-json3-dev   # the project packer's descriptions
   libxrandr-dev libpango1.0-dev libcairo2-dev xdotool x11-xserver-utils xscreensaver dbus-daemon   # the saver host: monitors, error box; input, monitor, xscreensaver and sleep-signal tests

@@ -27,7 +27,9 @@ class DS_AudioFile final : public DS_IOF_Item {
   // without bytes, and a failed write leaves the record as it was.
   void MakePlayable(const std::filesystem::path& folder);
 
-  // The path the music player opens.
+  // The path the music player plays: the written file, or the stored path as
+  // it stands (which a project may point anywhere; the player reads only a
+  // regular file and checks its bytes before the mixer sees them).
   std::filesystem::path PlayablePath() const;
 
   ds_string label;    // playback ignores it

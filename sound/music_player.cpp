@@ -1,14 +1,18 @@
 #include "sound/music_player.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/base/diagnostic_text.h"
+#include "sound/music_file.h"
 #include "sound/sound_device.h"
 #include "sound/sound_levels.h"
 
@@ -18,14 +22,27 @@ namespace {
 // The mixer's finish hook takes no argument: the one player it reports to.
 std::atomic<MusicPlayer*> activePlayer{nullptr};
 
+// `name` is already fit for a diagnostic; `why` may carry a library's text.
+bool Refuse(std::string_view name, const std::string& why) {
+  std::cerr << "music: cannot play " << name << ": " << DiagnosticText(why) << '\n';
+  return false;
+}
+
+// The file's name as a diagnostic shows it: quoted, control characters escaped.
+std::string Quoted(const std::filesystem::path& file) { return "\"" + DiagnosticText(file.string()) + "\""; }
+
+Mix_MusicType MixerType(MusicFormat format) { return format == MusicFormat::OggVorbis ? MUS_OGG : MUS_WAV; }
+
 }  // namespace
 
 struct MusicPlayer::Music {
-  explicit Music(Mix_Music* m) : music(m) {}
+  Music() = default;
+  // The mixer reads `bytes` for as long as the music lives.
   ~Music() { Mix_FreeMusic(music); }
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
-  Mix_Music* music;
+  std::vector<std::uint8_t> bytes;
+  Mix_Music* music = nullptr;
 };
 
 MusicPlayer::MusicPlayer(std::function<void()> postCompletion, std::function<std::int32_t()> readVolume)
@@ -56,23 +73,29 @@ void MusicPlayer::Start(std::vector<std::filesystem::path> files) {
 
 bool MusicPlayer::Play(const std::filesystem::path& file) {
   if (released_ || !SoundDevice::Open()) return false;
-  Mix_Music* loaded = Mix_LoadMUS(file.c_str());
-  if (loaded == nullptr) {
-    std::cerr << "music: cannot play \"" << DiagnosticText(file.string()) << "\": " << DiagnosticText(Mix_GetError())
-              << '\n';
-    return false;
-  }
-  auto music = std::make_unique<Music>(loaded);
+  auto bytes = ReadMusicFile(file);
+  if (!bytes) return Refuse(Quoted(file), bytes.error());
+  return PlayBytes(Quoted(file), std::move(*bytes));
+}
+
+bool MusicPlayer::PlayBytes(std::string_view name, std::vector<std::uint8_t> bytes) {
+  if (released_ || !SoundDevice::Open()) return false;
+  auto checked = CheckMusic(std::move(bytes));
+  if (!checked) return Refuse(name, checked.error());
+  auto music = std::make_unique<Music>();
+  music->bytes = std::move(checked->bytes);
+  // From memory (checked bytes fit an int), of the type checked: the mixer
+  // never opens the path nor guesses the format.
+  SDL_RWops* source = SDL_RWFromConstMem(music->bytes.data(), static_cast<int>(music->bytes.size()));
+  if (source == nullptr) return Refuse(name, SDL_GetError());
+  music->music = Mix_LoadMUSType_RW(source, MixerType(checked->format), 1);
+  if (music->music == nullptr) return Refuse(name, Mix_GetError());
   // The volume before the start, so that no sample is mixed at the old one.
   if (readVolume_) volume_ = std::clamp(readVolume_(), kSilentLevel, kFullLevel);
   ApplyVolume();
   Mix_HookMusicFinished(OnFinished);
   // Replacing a playing file stops it without a completion.
-  if (Mix_PlayMusic(music->music, 0) != 0) {
-    std::cerr << "music: cannot play \"" << DiagnosticText(file.string()) << "\": " << DiagnosticText(Mix_GetError())
-              << '\n';
-    return false;
-  }
+  if (Mix_PlayMusic(music->music, 0) != 0) return Refuse(name, Mix_GetError());
   current_ = std::move(music);
   return true;
 }

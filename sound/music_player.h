@@ -12,10 +12,16 @@
 // A file that has played to its end is announced on the mixing thread through
 // `postCompletion`, which must do no more than post a notice to the main loop;
 // the main loop takes the completion with FetchEvent and hands it to
-// MediaEvent, which starts the next file. Every format the mixer reads plays
-// (WAV, MP3, Ogg Vorbis, FLAC, Opus, MOD, MIDI). A file that cannot be played
-// gives one line on standard error and the next file is tried; nothing else
-// is reported. One player exists at a time (the mixer has one music stream).
+// MediaEvent, which starts the next file.
+//
+// The paths come from projects, so a file is read only when it is a regular
+// file (a symbolic link counts as what it points to; a FIFO, a device, a
+// folder are refused without blocking), of at most kMaxMusicFileBytes, and
+// its bytes pass our own checks before the mixer decodes them, from memory
+// (sound/music_file.h). WAV and Ogg Vorbis play; every other format is
+// refused. A file that cannot be played gives one line on standard error
+// naming it, and the next file is tried; nothing else is reported. One player
+// exists at a time (the mixer has one music stream).
 
 #include <atomic>
 #include <cstddef>
@@ -23,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace tl {
@@ -47,6 +54,8 @@ class MusicPlayer {
   // beginning, once, replacing what played. False (and one line on standard
   // error) when it cannot play.
   bool Play(const std::filesystem::path& file);
+  // Play for a file's bytes already read; `name` names it in the diagnostic.
+  bool PlayBytes(std::string_view name, std::vector<std::uint8_t> bytes);
 
   // A completion waiting for the main thread: kComplete, or kNoEvent.
   int FetchEvent();

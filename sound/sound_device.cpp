@@ -17,7 +17,8 @@ namespace {
 constexpr int kMixFrames = 1024;
 // Channels mixed at once to start with; SoundBuffer adds more when all are busy.
 constexpr int kInitialMixChannels = 16;
-constexpr int kCodecs = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID | MIX_INIT_OPUS;
+// The one compressed music format played (sound/music_file.h); WAV needs no codec.
+constexpr int kCodecs = MIX_INIT_OGG;
 
 struct DeviceState {
   bool open = false;
@@ -54,7 +55,7 @@ bool SoundDevice::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return result;
   }
-  // Codecs that are missing leave their formats unplayable, nothing else.
+  // A codec that is missing leaves its format unplayable, nothing else.
   Mix_Init(kCodecs);
   Mix_AllocateChannels(kInitialMixChannels);
   state.open = true;

@@ -1,6 +1,7 @@
 // The background music heard through the output: list order, the loop of a
 // single file, completions that only count on the main thread, files that
-// cannot play, and the volume read at each start.
+// cannot play (among them every WAV header our reader refuses), every form of
+// the two formats played, and the volume read at each start.
 
 #include "sound/music_player.h"
 
@@ -26,6 +27,7 @@
 #include "sound/sound_levels.h"
 #include "tests/sound/disk_output.h"
 #include "tests/sound/layer_fixtures.h"
+#include "tests/sound/ogg_fixtures.h"
 #include "tests/sound/wav_fixtures.h"
 
 namespace tl::test {
@@ -91,6 +93,13 @@ class MusicOutput : public ::testing::Test {
     }
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path Write(const std::string& name, const Bytes& bytes) {
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
 
   // Takes the next completion as the main loop does, then hands it on.
   static void Deliver(MusicPlayer& music) {
@@ -196,6 +205,74 @@ TEST_F(MusicOutput, FilesThatCannotPlayAreSkipped) {
   music.Start({missing, damaged});
   const std::string again = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 2) << again;
+}
+
+// Each header the WAV reader refuses (a library would divide by some of them)
+// costs one line naming its file; the show's next file plays.
+TEST_F(MusicOutput, WavHeadersTheReaderRefusesAreSkippedWithALineEach) {
+  MusicPlayer music([this] { notices_.Post(); });
+  std::vector<std::filesystem::path> list;
+  for (const RefusedWav& refused : RefusedWavHeaders()) list.push_back(Write(refused.name + ".wav", refused.bytes));
+  list.push_back(files_[1]);
+
+  ::testing::internal::CaptureStderr();
+  const std::uint64_t mark = DiskOutput::Mark();
+  music.Start(list);
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(music.Cursor(), list.size()) << "the file after them plays";
+  ASSERT_TRUE(notices_.WaitFor(1));
+  EXPECT_EQ(LabelSequence(Since(mark), kWindow, kMinRun, ToneOf), (std::vector<int>{2}));
+
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = diagnostics.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(diagnostics.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), list.size() - 1) << diagnostics;
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    EXPECT_NE(lines[i].find(list[i].filename().string()), std::string::npos) << lines[i];
+    EXPECT_NE(lines[i].find("WAV file:"), std::string::npos) << lines[i];
+  }
+}
+
+// Every sample format of WAV and Ogg Vorbis plays, as the mixer decodes the
+// forms our checks hand it: the tone is heard at its pitch.
+TEST_F(MusicOutput, EveryCheckedFormPlays) {
+  constexpr double kHz = 1000;
+  const auto wav = [&](const WavShape& shape) { return WavBytes(shape, Tone(shape, kHz, 0.2, kAmplitude)); };
+  const auto ogg = [&](const WavShape& shape, const std::vector<std::string>& comments) {
+    return Joined(Paginate(EncodeVorbis(shape, Tone(shape, kHz, 0.2, kAmplitude), comments)));
+  };
+  const struct {
+    std::string name;
+    Bytes bytes;
+  } cases[] = {
+      {"u8.wav", wav({SampleFormat::Unsigned8, 1, 22050})},
+      {"s16-stereo.wav", wav({SampleFormat::Signed16, 2, 44100})},
+      {"s24.wav", wav({SampleFormat::Signed24, 1, 48000})},
+      {"s32.wav", wav({SampleFormat::Signed32, 2, 32000})},
+      {"f32-extensible.wav", wav({SampleFormat::Float32, 1, 44100, true})},
+      {"six-channels.wav", wav({SampleFormat::Signed16, 6, 44100})},
+      {"mono.ogg", ogg({SampleFormat::Float32, 1, 44100}, {})},
+      // Comments the mixer would otherwise read (loop tags, short names).
+      {"stereo-tagged.ogg", ogg({SampleFormat::Float32, 2, 22050}, {"LOOPSTART=0", "LOOP-END=1", "ABC=_x", "A"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = notices_.Count();
+    MusicPlayer music([this] { notices_.Post(); });
+    const std::uint64_t mark = DiskOutput::Mark();
+    ::testing::internal::CaptureStderr();
+    const bool played = music.Play(Write(c.name, c.bytes));
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(played) << diagnostics;
+    ASSERT_TRUE(notices_.WaitFor(before + 1));
+    const auto start = DiskOutput::FindSound(mark, FramesOf(5));
+    ASSERT_TRUE(start.has_value()) << "nothing was heard";
+    const Frames heard = DiskOutput::Read(*start + FramesOf(0.02), FramesOf(0.1));
+    EXPECT_NEAR(FrequencyHz(heard, Channel::Left), kHz, 20);
+    EXPECT_GT(LevelDb(heard, Channel::Left), SineLevelDb(kAmplitude) - 12);
+    (void)Quiet();
+  }
 }
 
 // The volume is read when each file starts: the first at −20 dB, the second muted.

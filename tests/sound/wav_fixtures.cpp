@@ -137,4 +137,42 @@ Bytes WavBytes(const WavShape& shape, const Signal& signal) {
   return RiffWave({Chunk("fmt ", FormatBody(shape)), Chunk("data", EncodeSamples(shape, signal))});
 }
 
+Bytes WavWithFields(const FormatFields& fields) {
+  Bytes fmt;
+  Put16(fmt, fields.tag);
+  Put16(fmt, fields.channels);
+  Put32(fmt, fields.rate);
+  Put32(fmt, fields.rate * fields.blockAlign);
+  Put16(fmt, fields.blockAlign);
+  Put16(fmt, fields.bits);
+  Put16(fmt, 0);
+  return RiffWave({Chunk("fmt ", fmt), Chunk("data", Bytes(64, 0x11))});
+}
+
+std::vector<RefusedWav> RefusedWavHeaders() {
+  const WavShape mono{SampleFormat::Signed16, 1, 22050};
+  const Bytes data = EncodeSamples(mono, Tone(mono, 440, 0.01));
+  Bytes unknownSubFormat = FormatBody({SampleFormat::Signed16, 1, 22050, true});
+  unknownSubFormat[24] = 0x55;
+  return {
+      {"no-channels", WavWithFields({.channels = 0, .blockAlign = 0})},
+      {"no-channels-aligned", WavWithFields({.channels = 0, .blockAlign = 2})},
+      {"nine-channels", WavWithFields({.channels = 9, .blockAlign = 18})},
+      {"rate-0", WavWithFields({.rate = 0})},
+      {"rate-99", WavWithFields({.rate = 99})},
+      {"rate-200001", WavWithFields({.rate = 200001})},
+      {"block-align-0", WavWithFields({.blockAlign = 0})},
+      {"block-align-two-frames", WavWithFields({.blockAlign = 4})},
+      {"bits-0", WavWithFields({.blockAlign = 0, .bits = 0})},
+      {"bits-12", WavWithFields({.bits = 12})},
+      {"float-64", WavWithFields({.tag = kWaveFormatFloat, .blockAlign = 8, .bits = 64})},
+      {"adpcm", WavWithFields({.tag = 2, .blockAlign = 2048, .bits = 4})},
+      {"extensible-unknown", RiffWave({Chunk("fmt ", unknownSubFormat), Chunk("data", data)})},
+      {"short-format", RiffWave({Chunk("fmt ", FormatBody(mono, 14)), Chunk("data", data)})},
+      {"no-data", RiffWave({Chunk("fmt ", FormatBody(mono))})},
+      {"empty-data", RiffWave({Chunk("fmt ", FormatBody(mono)), Chunk("data", {})})},
+      {"no-format", RiffWave({Chunk("data", data)})},
+  };
+}
+
 }  // namespace tl::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,5 +41,23 @@ Bytes Chunk(std::string_view id, const Bytes& body, std::optional<std::uint32_t>
 Bytes RiffWave(const std::vector<Bytes>& chunks, std::optional<std::uint32_t> statedSize = std::nullopt);
 // A complete file: "fmt " then "data".
 Bytes WavBytes(const WavShape& shape, const Signal& signal);
+
+// A file whose format chunk (18 bytes) states these fields, with 64 bytes of data.
+struct FormatFields {
+  std::uint16_t tag = kWaveFormatPcm;
+  std::uint16_t channels = 1;
+  std::uint32_t rate = 22050;
+  std::uint16_t blockAlign = 2;
+  std::uint16_t bits = 16;
+};
+Bytes WavWithFields(const FormatFields& fields);
+
+// Headers the WAV reader refuses, among them those a library would divide by
+// (no channels, a block alignment of 0), each with a short name for a file.
+struct RefusedWav {
+  std::string name;
+  Bytes bytes;
+};
+std::vector<RefusedWav> RefusedWavHeaders();
 
 }  // namespace tl::test
