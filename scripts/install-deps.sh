@@ -14,7 +14,7 @@ packages=(
   libsdl2-mixer-dev   # sound layers and background music
   zlib1g-dev   # compressed DirectX .x meshes
   nlohmann-json3-dev   # the project packer's descriptions
-  libxrandr-dev libpango1.0-dev libcairo2-dev xdotool x11-xserver-utils xscreensaver dbus-daemon   # the saver host: monitors, error box; input, monitor, xscreensaver and sleep-signal tests
+  libxrandr-dev libxi-dev libpango1.0-dev libcairo2-dev xdotool x11-xserver-utils xscreensaver dbus-daemon   # the saver host: monitors, input during long frames, error box; input, monitor, xscreensaver and sleep-signal tests
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
