@@ -143,8 +143,9 @@ class SaverDisplayTest : public ::testing::Test {
     monitorsDefined_.push_back("Right");
   }
 
-  std::unique_ptr<SaverProcess> Start(const std::vector<std::string>& switches, const std::string& scenario = {}) {
-    std::vector<std::string> arguments = {TL_SAVER_PROBE};
+  std::unique_ptr<SaverProcess> Start(const std::vector<std::string>& switches, const std::string& scenario = {},
+                                      const std::string& program = TL_SAVER_PROBE) {
+    std::vector<std::string> arguments = {program};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     return std::make_unique<SaverProcess>(arguments, std::map<std::string, std::string>{
                                                          {"TL_PROBE", scenario},
@@ -664,6 +665,23 @@ TEST_F(SaverDisplayTest, DuringAMinuteLongFrameAPreviewIgnoresInputAndEndsWithIt
   XDestroyWindow(display_, parent);
   XSync(display_, False);
   EXPECT_EQ(saver->WaitExit(kPromptly), 0);
+}
+
+// The demo whose flower layer asks for 3.4 × 10^9 sprites: playing it, the
+// saver still ends promptly on a key and on SIGTERM.
+TEST_F(SaverDisplayTest, TheDemoWithAHostileFlowerCountEndsPromptlyOnAKeyOrSigterm) {
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "a key" : "SIGTERM");
+    fs::remove(log_);
+    auto saver = Start({"/s"}, {}, TL_SAVER_PROBE_FLOWERS);
+    ASSERT_TRUE(WaitForLog("frame 12 ")) << "the flowers were not drawn";
+    if (byKey) {
+      Xdotool({"key", "a"});
+    } else {
+      saver->Signal(SIGTERM);
+    }
+    EXPECT_EQ(saver->WaitExit(kPromptly), 0);
+  }
 }
 
 // A message bus of the test's own that stands in for the system bus.
