@@ -154,10 +154,34 @@ HResult CD3DScreensaver::SaverLoop() {
   // Without any window nothing could show the error or end the saver: the
   // message goes to a message box and the saver ends at once.
   if (!mainWindow_) return errorShown_ && Failed(errorCode_) ? errorCode_ : kGenericFailure;
+  if (auto watch = EndWatch::Start(EndWatchSetupOfRun(), &Desktop::PostQuitNotice)) {
+    endWatch_ = std::move(*watch);
+  } else {
+    std::cerr << windowTitle_ << ": " << watch.error() << "; a long frame delays the end\n";
+  }
+  const HResult result = MessageLoop();
+  endWatch_.reset();
+  return result;
+}
+
+EndWatchSetup CD3DScreensaver::EndWatchSetupOfRun() const {
+  EndWatchSetup setup;
+  setup.endOnInput = runMode_ == RunMode::ModeSaver;
+  if (runMode_ == RunMode::ModePreview) setup.parentWindow = parentWindow_;
+  if (mainWindow_ && mainWindow_->nativeId != 0) setup.windows.push_back(mainWindow_->nativeId);
+  for (const MonitorRecord& monitor : monitors_) {
+    if (monitor.window && monitor.window != mainWindow_ && monitor.window->nativeId != 0)
+      setup.windows.push_back(monitor.window->nativeId);
+  }
+  return setup;
+}
+
+HResult CD3DScreensaver::MessageLoop() {
   // 1. The clock.
   clock_.Start();
   // 2. The screen units.
   if (!errorShown_) {
+    const EndWatch::Work work(endWatch_.get());
     if (const HResult created = CreateScreenUnits(); Failed(created)) return created;
   }
   // 3. (Linux has no flag for a running screen saver.)
@@ -176,6 +200,7 @@ HResult CD3DScreensaver::SaverLoop() {
     if (errorShown_) {
       UpdateErrorBox();
     } else {
+      const EndWatch::Work work(endWatch_.get());
       Render3DEnvironment();
     }
   }
@@ -220,13 +245,7 @@ std::int64_t CD3DScreensaver::WindowProcedure(SaverWindow* window, const WindowM
       KillTimer(window, kSettleTimer);
       return 0;
     case HostMessage::MouseMove:
-      if (runMode_ != RunMode::ModeTest) {
-        if (message.x == lastMouseX_ && message.y == lastMouseY_) return 0;
-        ++mouseMoveCount_;
-        lastMouseX_ = message.x;
-        lastMouseY_ = message.y;
-        if (mouseMoveCount_ > 5) EndOnUserInput();
-      }
+      if (runMode_ != RunMode::ModeTest && pointerMoves_.Report(message.x, message.y)) EndOnUserInput();
       return 0;
     case HostMessage::PowerBroadcast:
       if (message.wParam == kPowerQuerySuspend) EndOnUserInput();

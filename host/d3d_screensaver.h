@@ -3,8 +3,11 @@
 // mode and runs it: the configuration dialog, or saver windows on every
 // monitor with one device per usable screen (a screen unit), driven by one
 // message loop that sleeps 30 ms before every frame and ends on user input
-// (full screen) or when its window closes (test, preview). Failures on the way
-// put it into error state: the message then drifts in a box over every window.
+// (full screen) or when its window closes (test, preview). The loop reads
+// input only between frames; an end watch on a thread of its own ends the
+// process when a frame keeps the loop from an end for long
+// (host/linux/end_watch.h). Failures on the way put it into error state: the
+// message then drifts in a box over every window.
 //
 // The application derives from it and overrides those of the virtual members
 // below that it needs. One host object per process.
@@ -24,6 +27,8 @@
 #include "host/graphics_system.h"
 #include "host/host_clock.h"
 #include "host/linux/desktop.h"
+#include "host/linux/end_watch.h"
+#include "host/pointer_moves.h"
 #include "host/result_codes.h"
 #include "host/run_mode.h"
 #include "host/screen_records.h"
@@ -113,6 +118,9 @@ class CD3DScreensaver {
   void RunPasswordChange();
   void SettleWait();
   HResult SaverLoop();
+  HResult MessageLoop();
+  // What ends this run, for the end watch.
+  EndWatchSetup EndWatchSetupOfRun() const;
   void EndOnUserInput();
   void EndOnWindowClose();
   void SetError(HResult code);
@@ -167,7 +175,7 @@ class CD3DScreensaver {
   std::uint64_t parentWindow_ = 0;
   const res::ResourceModule* instance_ = nullptr;
   bool settleWait_ = false;
-  std::uint32_t mouseMoveCount_ = 0;
+  PointerMoves pointerMoves_;
   bool windowed_ = false;
   bool errorShown_ = false;
   HResult errorCode_ = kSuccess;
@@ -209,6 +217,8 @@ class CD3DScreensaver {
   // The desktop and the graphics system (the stand-in of the Direct3D object).
   std::unique_ptr<Desktop> desktop_;
   std::unique_ptr<GraphicsSystem> graphics_;
+  // While the saver loop runs.
+  std::unique_ptr<EndWatch> endWatch_;
 
  private:
   struct Timer {
@@ -221,8 +231,6 @@ class CD3DScreensaver {
   std::vector<Timer> timers_;
   bool quitSeen_ = false;
   int exitCode_ = 0;
-  // The last mouse position seen by the window procedure.
-  int lastMouseX_ = -1, lastMouseY_ = -1;
 };
 
 }  // namespace tl

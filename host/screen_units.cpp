@@ -96,7 +96,8 @@ HResult CD3DScreensaver::CreateScreenUnits() {
   // Mouse moves while the devices came up do not end the saver, nor do those
   // still waiting to be seen (the pointer entering the new windows).
   desktop_->DiscardPointerMotion();
-  mouseMoveCount_ = 0;
+  pointerMoves_.Forget();
+  if (endWatch_) endWatch_->ForgetPointerMoves();
   return kSuccess;
 }
 

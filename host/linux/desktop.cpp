@@ -35,6 +35,13 @@ void Desktop::PostMediaNotice() {
   event.type = type;
   SDL_PushEvent(&event);
 }
+
+void Desktop::PostQuitNotice() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
 namespace {
 
 // Errors for windows that went away behind our back (a preview's parent, a

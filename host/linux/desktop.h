@@ -89,6 +89,9 @@ class Desktop {
   // Wakes the event loop with a Media event. Safe on any thread (the music
   // announces a finished file on the audio thread).
   static void PostMediaNotice();
+  // Asks the event loop to end the program, as the session does (a Quit
+  // event). Safe on any thread (the end watch passes on termination signals).
+  static void PostQuitNotice();
 
   // Calls `paint` with a Cairo context (as void*: cairo_t) for the window's
   // client area; what it draws reaches the screen at once, in one piece.

@@ -1,6 +1,7 @@
 #include "layers/particles/particle_geom_array.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <utility>
@@ -25,7 +26,13 @@ std::uint32_t ParticleGeomArray::DrawnCount(std::uint32_t count) {
   return std::min(count, DS_ParticleSystemCtrl::kMaxParticles);
 }
 
+std::uint32_t ParticleGeomArray::FilledSprites() const {
+  return filledBuilt_ ? std::min(filled_, SpriteCount()) : SpriteCount();
+}
+
 void ParticleGeomArray::SetParticleCount(std::uint32_t n) {
+  // New buffers are drawn whole until a build measures them.
+  filledBuilt_ = false;
   // 1. No sprites: no buffers, so that nothing (not even an older batch) is drawn.
   if (n == 0) {
     CreateSprites(device_, 0);
@@ -74,6 +81,11 @@ void ParticleGeomArray::BuildGeometry() {
   const float stripFrames = static_cast<float>(props->StripFrameCount());
   const float stripPeriod = 1.0f / props->stripRate;
   const float scaledTime = props->scaledTime;
+  const double sceneArea =
+      static_cast<double>(std::max(props->SceneWidth(), 0)) * static_cast<double>(std::max(props->SceneHeight(), 0));
+  const double fillLimit = DS_ParticleSystemCtrl::kMaxFillScenes * sceneArea;
+  double filledArea = 0.0;
+  std::uint32_t filled = 0;
   DX_V::PCT* out = vertices.data();
   for (std::uint32_t i = 0; i < drawn; ++i, out += kVerticesPerSprite) {
     const ParticleRecord& p = particles[i];
@@ -87,6 +99,13 @@ void ParticleGeomArray::BuildGeometry() {
     const float cz = p.posZ - hw * u.z - hh * v.z;
     const float wx = 2.0f * hw * u.x, wy = 2.0f * hw * u.y, wz = 2.0f * hw * u.z;
     const float hx = 2.0f * hh * v.x, hy = 2.0f * hh * v.y, hz = 2.0f * hh * v.z;
+    // The quad's area on the scene; a sprite larger than the scene (or not a
+    // number) counts as the scene. Comparisons false for NaN on purpose.
+    double area = std::fabs(static_cast<double>(wx) * hy - static_cast<double>(wy) * hx);
+    if (!(area <= sceneArea)) area = sceneArea;
+    if (filledArea + area > fillLimit) break;
+    filledArea += area;
+    ++filled;
 
     float v0 = p.texV0, v1 = p.texV1;
     if (flipV) std::swap(v0, v1);
@@ -113,6 +132,15 @@ void ParticleGeomArray::BuildGeometry() {
   }
   // 4.
   UnlockVertices();
+  filledBuilt_ = true;
+  filled_ = filled;
+  if (filled < drawn && !fillReported_) {
+    fillReported_ = true;
+    std::fprintf(stderr,
+                 "particle layer \"%s\": its sprites cover more than %g times the picture; %u of %u drawn (the most "
+                 "area one layer draws)\n",
+                 ToUtf8(props->name).c_str(), DS_ParticleSystemCtrl::kMaxFillScenes, filled, drawn);
+  }
 }
 
 }  // namespace tl

@@ -3,7 +3,8 @@
 // built from them. The layer's `count` is bound to SetParticleCount, so the
 // batch follows every change of it; every frame MoveParticles runs the layer
 // clock and the family's MoveParticle, and BuildGeometry writes one quad per
-// particle into the vertex buffer in place (nothing is allocated per frame).
+// particle into the vertex buffer in place (nothing is allocated per frame),
+// as many as the layer's fill limit lets it draw.
 //
 // The strip animation (a picture of stripFrames frames side by side) runs on
 // the layer's scaled time and is shared by all particles of the layer.
@@ -40,11 +41,17 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   // The layer clock to `time`, then the family's MoveParticle for every
   // particle in list order.
   void MoveParticles(float time);
-  // The quads of the first `count` particles into the vertex buffer.
+  // The quads of the first `count` particles into the vertex buffer, as far
+  // as their area stays within the layer's fill limit (FilledSprites).
   void BuildGeometry();
 
   // The sprites that `count` asks to be drawn, within the cap.
   static std::uint32_t DrawnCount(std::uint32_t count);
+  // The sprites the batch draws: the first ones whose total area stays within
+  // kMaxFillScenes scene areas at the last build, each counted with at most
+  // one scene area (the rasterizer clips the rest); all of the buffers'
+  // sprites before the first build. The first sprite always fits.
+  std::uint32_t FilledSprites() const;
 
   DS_ParticleSystemCtrl* props = nullptr;  // the layer copy, owned by the run-time object
   std::vector<ParticleRecord> particles;   // in creation order
@@ -54,6 +61,9 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
  private:
   gpu::Device* device_ = nullptr;
   float pictureAspect_ = 1.0f;
+  bool filledBuilt_ = false;  // since the buffers were made
+  std::uint32_t filled_ = 0;
+  bool fillReported_ = false;  // one line on standard error per batch
   // Last, so that the binding leaves `count` before anything else goes.
   ControlHolder<ParticleGeomArray> controls_;
 };

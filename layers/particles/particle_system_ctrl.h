@@ -53,6 +53,13 @@ class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
   // full draw batches, about 17 MB) is far beyond any real layer and still
   // affordable, where an unchecked count could ask for gigabytes.
   static constexpr std::uint32_t kMaxParticles = 65536;
+  // The most sprite area one layer draws in a frame, in areas of its scene
+  // (W × H). The count cap alone still lets 65,536 big sprites cover the
+  // picture a thousand times over, a frame of many seconds in software. The
+  // demo's layers cover at most 0.42 of the scene (its grass), whole slides
+  // 0.46; a few scenes' worth is already a heavy fog. Beyond the limit only
+  // the first sprites that fit within it are drawn (ParticleGeomArray).
+  static constexpr double kMaxFillScenes = 16.0;
 
   // A new layer of the same class with a deep copy of every archived field;
   // its clock starts at 0.

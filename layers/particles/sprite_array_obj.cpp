@@ -33,7 +33,7 @@ void DS_SpriteArrayObj::Render(ScreenContext& screen, DS_ABRender& scene) { scen
 
 SpriteBatch DS_SpriteArrayObj::Batch() const {
   return SpriteBatch{
-      vertexBuffer, indexBuffer, SpriteCount(), CurrentFrameTexture(), overlayTexture, props->blendMode.Value(),
+      vertexBuffer, indexBuffer, FilledSprites(), CurrentFrameTexture(), overlayTexture, props->blendMode.Value(),
       worldMatrix};
 }
 

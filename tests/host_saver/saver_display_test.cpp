@@ -1,6 +1,6 @@
 // The saver on a virtual display (run under xvfb-run with -noreset, so that
-// monitors defined with xrandr stay): windows, pictures, input and ending,
-// the error box, lost devices. The saver runs as a separate process (the
+// monitors defined with xrandr stay): windows, pictures, input and ending
+// (also during a frame that lasts a minute), the error box, lost devices. The saver runs as a separate process (the
 // probe, which logs what the host does); the test watches and steers it
 // through X.
 
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -106,6 +107,7 @@ class SaverProcess {
     return status_;
   }
   bool Running() { return !WaitExit(0ms).has_value(); }
+  void Signal(int number) const { kill(pid_, number); }
 
  private:
   pid_t pid_ = -1;
@@ -141,8 +143,9 @@ class SaverDisplayTest : public ::testing::Test {
     monitorsDefined_.push_back("Right");
   }
 
-  std::unique_ptr<SaverProcess> Start(const std::vector<std::string>& switches, const std::string& scenario = {}) {
-    std::vector<std::string> arguments = {TL_SAVER_PROBE};
+  std::unique_ptr<SaverProcess> Start(const std::vector<std::string>& switches, const std::string& scenario = {},
+                                      const std::string& program = TL_SAVER_PROBE) {
+    std::vector<std::string> arguments = {program};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     return std::make_unique<SaverProcess>(arguments, std::map<std::string, std::string>{
                                                          {"TL_PROBE", scenario},
@@ -279,6 +282,14 @@ class SaverDisplayTest : public ::testing::Test {
     std::vector<std::string> all = {"/usr/bin/xdotool"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return RunProgram(all);
+  }
+  // `moves` moves of the pointer along y = 100 from x = firstX, spaced: while a
+  // frame lasts, the end watch looks at a warped pointer (xdotool's) every 50 ms.
+  static void MovePointer(int moves, int firstX) {
+    for (int move = 0; move < moves; ++move) {
+      Xdotool({"mousemove", std::to_string(firstX + 10 * move), "100"});
+      std::this_thread::sleep_for(150ms);
+    }
   }
 
   // The number of pixels of `shot` inside `rect` that equal `colour`.
@@ -578,6 +589,98 @@ TEST_F(SaverDisplayTest, SilentAndNoticeModesOpenNothingAndEnd) {
     auto saver = Start({mode});
     EXPECT_EQ(saver->WaitExit(kPatience), 0) << mode;
     EXPECT_TRUE(WindowsNamed("Tessaloom").empty()) << mode;
+  }
+}
+
+// The probe's "stall" scenario: frame 8 lasts a minute, and the loop reads no
+// input meanwhile. What ends a run must still end it within seconds, and what
+// does not must still not. Ending at all is what these check; the bound is
+// generous.
+constexpr auto kPromptly = 5s;
+// Longer than the end watch waits before it ends a run itself.
+constexpr auto kBeyondThePatience = 2s;
+
+TEST_F(SaverDisplayTest, DuringAMinuteLongFrameAnInputOrSignalThatEndsTheSaverEndsItWithinSeconds) {
+  struct EndCase {
+    const char* what;
+    std::function<void(SaverProcess&)> act;
+  };
+  const EndCase cases[] = {
+      {"a key",
+       [](SaverProcess&) {
+         Xdotool({"key", "a"});
+       }},
+      {"a button",
+       [](SaverProcess&) {
+         Xdotool({"click", "1"});
+       }},
+      {"the sixth move", [](SaverProcess&) { MovePointer(6, 400); }},
+      {"SIGTERM", [](SaverProcess& saver) { saver.Signal(SIGTERM); }},
+      {"SIGINT", [](SaverProcess& saver) { saver.Signal(SIGINT); }},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(log_);
+    auto saver = Start({"/s"}, "stall");
+    ASSERT_TRUE(WaitForLog("stall"));
+    c.act(*saver);
+    EXPECT_EQ(saver->WaitExit(kPromptly), 0);
+    EXPECT_TRUE(WindowsNamed("Tessaloom").empty());
+  }
+}
+
+TEST_F(SaverDisplayTest, DuringAMinuteLongFrameFiveMovesDoNotEndTheSaverTheSixthDoes) {
+  auto saver = Start({"/s"}, "stall");
+  ASSERT_TRUE(WaitForLog("stall"));
+  MovePointer(5, 600);
+  std::this_thread::sleep_for(kBeyondThePatience);
+  EXPECT_TRUE(saver->Running());
+  MovePointer(1, 700);
+  EXPECT_EQ(saver->WaitExit(kPromptly), 0);
+}
+
+TEST_F(SaverDisplayTest, DuringAMinuteLongFrameATestWindowIgnoresInputAndEndsOnASignal) {
+  auto saver = Start({"/t"}, "stall");
+  ASSERT_TRUE(WaitForLog("stall"));
+  Xdotool({"mousemove", "300", "250"});
+  Xdotool({"key", "a"});
+  Xdotool({"click", "1"});
+  MovePointer(6, 320);
+  std::this_thread::sleep_for(kBeyondThePatience);
+  EXPECT_TRUE(saver->Running());
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->WaitExit(kPromptly), 0);
+}
+
+TEST_F(SaverDisplayTest, DuringAMinuteLongFrameAPreviewIgnoresInputAndEndsWithItsParent) {
+  const Window parent = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 100, 60, 320, 240, 0, 0, 0xFF00FF);
+  XMapWindow(display_, parent);
+  XSync(display_, False);
+  auto saver = Start({"/p", std::to_string(parent)}, "stall");
+  ASSERT_TRUE(WaitForLog("stall"));
+  Xdotool({"key", "a"});
+  Xdotool({"click", "1"});
+  std::this_thread::sleep_for(kBeyondThePatience);
+  EXPECT_TRUE(saver->Running());
+  XDestroyWindow(display_, parent);
+  XSync(display_, False);
+  EXPECT_EQ(saver->WaitExit(kPromptly), 0);
+}
+
+// The demo whose flower layer asks for 3.4 × 10^9 sprites: playing it, the
+// saver still ends promptly on a key and on SIGTERM.
+TEST_F(SaverDisplayTest, TheDemoWithAHostileFlowerCountEndsPromptlyOnAKeyOrSigterm) {
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "a key" : "SIGTERM");
+    fs::remove(log_);
+    auto saver = Start({"/s"}, {}, TL_SAVER_PROBE_FLOWERS);
+    ASSERT_TRUE(WaitForLog("frame 12 ")) << "the flowers were not drawn";
+    if (byKey) {
+      Xdotool({"key", "a"});
+    } else {
+      saver->Signal(SIGTERM);
+    }
+    EXPECT_EQ(saver->WaitExit(kPromptly), 0);
   }
 }
 

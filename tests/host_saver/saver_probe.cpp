@@ -4,12 +4,16 @@
 //   no-device    the application accepts no device
 //   lose-device  the last unit's device is lost at frame 5 and can be reset at frame 15
 //   reset-fails  unit 0 needs a reset at frame 5, and restoring after it fails
+//   stall        frame 8 lasts a minute (after the load and a few frames of the show)
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "host/saver_main.h"
 #include "host/vevaz_screensaver.h"
@@ -34,6 +38,7 @@ class ProbeSaver final : public CVevazScreensaver {
   HResult Initialize(const res::ResourceModule* instance, std::u16string_view commandLine) override {
     const HResult result = CVevazScreensaver::Initialize(instance, commandLine);
     Log("initialized mode " + std::to_string(static_cast<int>(runMode_)) + " error " + (errorShown_ ? "1" : "0"));
+    Log("pid " + std::to_string(getpid()));
     return result;
   }
 
@@ -79,6 +84,10 @@ class ProbeSaver final : public CVevazScreensaver {
       screenUnits_.front().device->SimulateCooperativeLevel(gpu::CooperativeLevel::NotReset);
       failRestore_ = true;
     }
+    if (scenario_ == "stall" && frame_ == 8) {
+      Log("stall");
+      std::this_thread::sleep_for(std::chrono::minutes(1));
+    }
     return CVevazScreensaver::AdvanceFrame();
   }
 
@@ -100,7 +109,7 @@ class ProbeSaver final : public CVevazScreensaver {
 
   std::int64_t WindowProcedure(SaverWindow* window, const WindowMessage& message) override {
     const std::int64_t result = CVevazScreensaver::WindowProcedure(window, message);
-    if (message.message == HostMessage::MouseMove) Log("moves " + std::to_string(mouseMoveCount_));
+    if (message.message == HostMessage::MouseMove) Log("moves " + std::to_string(pointerMoves_.Count()));
     if (message.message == HostMessage::KeyDown) Log("key");
     return result;
   }

@@ -2,12 +2,15 @@
 # The saver under the real xscreensaver daemon on a virtual display: the
 # daemon starts it in its own window with XSCREENSAVER_WINDOW set, the saver
 # draws there at full size, and ends when the daemon deactivates it (by a
-# signal). The daemon refuses to run as root, so it runs as "nobody".
+# signal), also in the middle of a frame that lasts a minute. The daemon
+# refuses to run as root, so it runs as "nobody".
 # Usage: xscreensaver_test.sh PROBE (under xvfb-run); exit 77 = skipped.
 set -u
 probe=$1
 skip() { echo "skipped: $*"; exit 77; }
-fail() { echo "FAILED: $*"; [ -f "$home/probe.log" ] && grep -v '^render\|^frame' "$home/probe.log"; exit 1; }
+log=probe.log
+scenario=
+fail() { echo "FAILED: $*"; [ -f "$home/$log" ] && grep -v '^render\|^frame' "$home/$log"; exit 1; }
 
 command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null ||
   skip "xscreensaver is missing (scripts/install-deps.sh installs it)"
@@ -17,7 +20,10 @@ command -v xhost >/dev/null || skip "xhost is missing"
 
 home=$(mktemp -d)
 daemon=
-as_nobody() { runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" TL_PROBE_LOG="$home/probe.log" TL_PROBE_DIR="$home" "$@"; }
+as_nobody() {
+  runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" TL_PROBE="$scenario" TL_PROBE_LOG="$home/$log" \
+    TL_PROBE_DIR="$home" "$@"
+}
 cleanup() {
   # The daemon ends the programs it started.
   [ -n "$daemon" ] && as_nobody xscreensaver-command -exit >/dev/null 2>&1
@@ -44,10 +50,14 @@ CONFIG
 chown -R nobody:nogroup "$home"
 xhost +si:localuser:nobody >/dev/null
 
-as_nobody xscreensaver -no-splash > "$home/daemon.log" 2>&1 &
-daemon=$!
-for _ in $(seq 100); do as_nobody xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.2; done
-as_nobody xscreensaver-command -activate >/dev/null || fail "the daemon did not take the activation"
+start_daemon() {
+  as_nobody xscreensaver -no-splash > "$home/daemon.log" 2>&1 &
+  daemon=$!
+  for _ in $(seq 100); do as_nobody xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.2; done
+  as_nobody xscreensaver-command -activate >/dev/null || fail "the daemon did not take the activation"
+}
+
+start_daemon
 
 for _ in $(seq 300); do grep -q '^frame 10 ' "$home/probe.log" 2>/dev/null && break; sleep 0.1; done
 grep -q '^frame 10 ' "$home/probe.log" || fail "the saver drew no frames under the daemon"
@@ -60,4 +70,24 @@ grep -q '^final-shutdown$' "$home/probe.log" && fail "the saver ended before it 
 as_nobody xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take the deactivation"
 for _ in $(seq 100); do grep -q '^final-shutdown$' "$home/probe.log" && break; sleep 0.1; done
 grep -q '^final-shutdown$' "$home/probe.log" || fail "the saver did not shut down when the daemon ended it"
-echo "1 passed, 0 failed"
+
+# Again with a frame that lasts a minute: the daemon's signal ends the saver
+# all the same, within seconds (ending at all is what counts; the bound is generous).
+as_nobody xscreensaver-command -exit >/dev/null 2>&1
+wait "$daemon"
+daemon=
+log=stall.log
+scenario=stall
+start_daemon
+for _ in $(seq 300); do grep -q '^stall$' "$home/$log" 2>/dev/null && break; sleep 0.1; done
+grep -q '^stall$' "$home/$log" || fail "the saver did not reach its long frame under the daemon"
+pid=$(awk '/^pid / { print $2 }' "$home/$log")
+# Ended: gone, or a zombie that whoever inherited it has yet to reap.
+running() { [ -r "/proc/$pid/stat" ] && [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ]; }
+[ -n "$pid" ] && running || fail "the saver is not running"
+started=$(date +%s%N)
+as_nobody xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take the deactivation"
+for _ in $(seq 50); do running || break; sleep 0.05; done
+running && fail "the saver still ran 5 s after the daemon ended it in a long frame"
+echo "ended $(( ($(date +%s%N) - started) / 1000000 )) ms after the deactivation, in a long frame"
+echo "2 passed, 0 failed"

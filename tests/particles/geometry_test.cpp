@@ -1,12 +1,16 @@
 // The sprite batch of a particle layer on a headless device: the four
 // vertices of a sprite, texture coordinates with flips and strips, the index
-// pattern and its batches, counts of 0 and beyond the cap, rebuilding only on
-// frame changes, and pictures resolved through the resource store.
+// pattern and its batches, counts of 0 and beyond the cap, the fill limit,
+// rebuilding only on frame changes, and pictures resolved through the
+// resource store.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "layers/particles/animated_texture.h"
@@ -189,6 +193,72 @@ TEST_F(SpriteGeometryTest, IndicesNameFourVerticesPerSpriteWithinSixteenBits) {
     const std::uint32_t last = c.indexed - 1;
     EXPECT_EQ(indices[6 * last + 5], 4 * last + 3);
   }
+}
+
+struct FillCase {
+  const char* what;
+  std::uint32_t count;
+  float halfWidth, halfHeight;  // every sprite's
+  std::uint32_t filled;         // sprites drawn
+};
+
+TEST_F(SpriteGeometryTest, ALayerDrawsNoMoreThanSixteenScenesOfSpriteArea) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // The scene is 200 × 100: sixteen scenes are 800 sprites of 20 × 20.
+  const FillCase cases[] = {
+      {"exactly at the limit", 800, 10, 10, 800},
+      {"one sprite beyond it", 801, 10, 10, 800},
+      {"mirrored sprites count their area", 900, -10, 10, 800},
+      {"thin sprites count their area", 8000, 10, 1, 8000},
+      {"a count the cap turns into 65,536", 4000000000u, 10, 10, 800},
+      {"a sprite beyond the scene counts as the scene", 40, 1000, 500, 16},
+      {"a size of no number counts as the scene", 40, nan, 10, 16},
+      {"empty sprites cost nothing", 65536, 0, 0, 65536},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MadeObject<StillParticles> made = MakeObject(Layer(c.count), screen);
+    ParticleGeomArray& batch = *made.object;
+    EXPECT_EQ(batch.FilledSprites(), batch.SpriteCount()) << "all before the first build";
+    for (ParticleRecord& p : batch.particles) {
+      p.halfWidth = c.halfWidth;
+      p.halfHeight = c.halfHeight;
+    }
+    batch.BuildGeometry();
+    EXPECT_EQ(batch.FilledSprites(), c.filled);
+    EXPECT_EQ(made.object->Batch().spriteCount, c.filled);
+  }
+}
+
+TEST_F(SpriteGeometryTest, BeyondTheFillLimitEveryParticleMovesTheDrawnOnesFollowTheAreaAndOneLineSaysSo) {
+  StillParticles layer = Layer(1000);
+  layer.name = u"Big flowers";
+  MadeObject<StillParticles> made = MakeObject(layer, screen);
+  DS_SpriteArrayObj& object = *made.object;
+  ParticleRecord& last = object.particles.back();
+  last.posX = 0.0f;
+  last.velX = 10.0f;
+
+  ::testing::internal::CaptureStderr();
+  object.Advance(screen, 0.1f);
+  EXPECT_EQ(object.FilledSprites(), 800u);
+  EXPECT_FLOAT_EQ(last.posX, 1.0f) << "a sprite left undrawn still moves";
+  object.Advance(screen, 0.2f);
+  EXPECT_FLOAT_EQ(last.posX, 2.0f);
+  // Smaller sprites: all of them fit again, frame by frame.
+  for (ParticleRecord& p : object.particles) p.halfHeight = 5.0f;
+  object.Advance(screen, 0.3f);
+  EXPECT_EQ(object.FilledSprites(), 1000u);
+  const std::vector<DX_V::PCT> vertices = VerticesOf(object);
+  EXPECT_NEAR(vertices[999 * 4 + 1].x, 3.0f - 10.0f, 1e-4f) << "the last sprite's quad is built again";
+  for (ParticleRecord& p : object.particles) p.halfHeight = 20.0f;
+  object.Advance(screen, 0.4f);
+  EXPECT_EQ(object.FilledSprites(), 400u);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_NE(printed.find("particle layer \"Big flowers\""), std::string::npos) << printed;
+  EXPECT_NE(printed.find("800 of 1000 drawn"), std::string::npos) << printed;
 }
 
 TEST_F(SpriteGeometryTest, ACountChangeReplacesBothBuffersAndKeepsExtraParticles) {

@@ -31,7 +31,7 @@ Bytes PngOf(std::uint32_t width, std::uint32_t height,
 }
 
 bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y) {
-  for (std::size_t i = 0; i < sprites.SpriteCount(); ++i) {
+  for (std::size_t i = 0; i < sprites.FilledSprites(); ++i) {
     const ParticleRecord& p = sprites.particles[i];
     const float reachX = std::fabs(p.halfWidth * p.axisU.x) + std::fabs(p.halfHeight * p.axisV.x) + 1.0f;
     const float reachY = std::fabs(p.halfWidth * p.axisU.y) + std::fabs(p.halfHeight * p.axisV.y) + 1.0f;

@@ -1,8 +1,9 @@
 // Particle layers drawn by the 2D scene on a headless device, through the
 // scene's layer pass: sprites change the picture only inside their quads,
 // the blending of the draws table (normal, additive, overlay), every batch
-// of a layer beyond 16,384 sprites, layers that draw nothing, and one
-// picture of each family saved as <family>.png beside the test.
+// of a layer beyond 16,384 sprites, a layer beyond its fill limit, layers
+// that draw nothing, and one picture of each family saved as <family>.png
+// beside the test.
 
 #include <gtest/gtest.h>
 
@@ -308,19 +309,59 @@ TEST_F(ParticleRenderTest, EveryBatchOfALargeLayerIsDrawn) {
   layer.spriteImage.SetValue(kSquare);
   DS_SpriteArrayObj& sprites = Add(layer);
   ASSERT_EQ(sprites.BatchCount(), 3u);
-  // All sprites far outside the picture but the first of each batch.
-  for (ParticleRecord& p : sprites.particles) p.posX = -1000.0f;
+  // All sprites far outside the picture but the first of each batch, and
+  // empty, so that the layer stays within its fill limit.
+  for (ParticleRecord& p : sprites.particles) {
+    p.posX = -1000.0f;
+    p.halfWidth = p.halfHeight = 0.0f;
+  }
   const float places[] = {40.0f, 128.0f, 216.0f};
   for (std::size_t batch = 0; batch < 3; ++batch) {
     ParticleRecord& p = sprites.particles[batch * 16384];
     p.posX = places[batch];
     p.posY = 60.0f;
+    p.halfWidth = p.halfHeight = 5.0f;
   }
   const Picture frame = Frame(0.1f);
   for (const float x : places) {
     EXPECT_EQ(frame.At(static_cast<int>(x), 60), 0xFFFFFFFFu) << "the sprite of the batch at x " << x;
   }
   EXPECT_EQ(ChangedPixels(plain, frame), 3 * 10 * 10);
+}
+
+TEST_F(ParticleRenderTest, ALayerAskingForTooMuchDrawsTheSpritesWithinItsFillLimit) {
+  const Picture plain = Plain();
+  StillParticles layer;
+  layer.count.SetValue(193);
+  layer.size.SetValue(64);
+  layer.spriteImage.SetValue(kSquare);
+  DS_SpriteArrayObj& sprites = Add(layer);
+  // Sixteen 256 × 192 scenes are 192 sprites of 64 × 64. All are stacked off
+  // the picture but the last that fits and the first that does not.
+  for (ParticleRecord& p : sprites.particles) p.posX = -1000.0f;
+  ParticleRecord& lastDrawn = sprites.particles[191];
+  lastDrawn.posX = 64.0f;
+  lastDrawn.posY = 64.0f;
+  ParticleRecord& firstLeft = sprites.particles[192];
+  firstLeft.posX = 192.0f;
+  firstLeft.posY = 64.0f;
+  // While the first sprite is empty, all fit.
+  ParticleRecord& first = sprites.particles[0];
+  first.halfWidth = first.halfHeight = 0.0f;
+  const Picture allFit = Frame(0.1f);
+  EXPECT_EQ(sprites.FilledSprites(), 193u);
+  EXPECT_EQ(allFit.At(192, 64), 0xFFFFFFFFu);
+  EXPECT_EQ(ChangedPixels(plain, allFit), 2 * 64 * 64);
+
+  first.halfWidth = first.halfHeight = 32.0f;
+  ::testing::internal::CaptureStderr();
+  const Picture frame = Frame(0.2f);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sprites.FilledSprites(), 192u);
+  EXPECT_EQ(frame.At(64, 64), 0xFFFFFFFFu) << "the last sprite within the limit";
+  EXPECT_EQ(frame.At(192, 64), plain.At(192, 64)) << "the first sprite beyond it, still in the buffer";
+  EXPECT_EQ(ChangedPixels(plain, frame), 64 * 64);
+  EXPECT_NE(printed.find("192 of 193 drawn"), std::string::npos) << printed;
 }
 
 TEST_F(ParticleRenderTest, LayersWithoutSpritesOrPictureDrawNothing) {
