@@ -139,7 +139,7 @@ void ParticleGeomArray::BuildGeometry() {
     std::fprintf(stderr,
                  "particle layer \"%s\": its sprites cover more than %g times the picture; %u of %u drawn (the most "
                  "area one layer draws)\n",
-                 ToUtf8(props->name).c_str(), DS_ParticleSystemCtrl::kMaxFillScenes, filled, drawn);
+                 DiagnosticText(props->name).c_str(), DS_ParticleSystemCtrl::kMaxFillScenes, filled, drawn);
   }
 }
 
