@@ -257,7 +257,8 @@ TEST_F(DocResStoreTest, DamagedFrameContainersReadWhatIsWhole) {
   Bytes hostile(4, 0xFF);  // four billion durations
   pack.Add(res::DdsType(), 1, hostile);
   Bytes cut = FrameContainer({0.5f, 0.5f}, {Png(2, 2), Png(2, 2)});
-  cut.resize(cut.size() - 10);
+  ASSERT_GT(cut.size(), 10u);
+  cut.erase(cut.end() - 10, cut.end());  // the last 10 bytes of the second picture
   pack.Add(res::DdsType(), 2, cut);
   WritePack(folder.Path(), "damaged.dll", pack);
   StoreUnderTest fixture({folder.Path()});
