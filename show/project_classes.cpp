@@ -1,6 +1,7 @@
 #include "show/project_classes.h"
 
 #include "archive/factory.h"
+#include "layers/effects/effect_layers.h"
 #include "layers/particles/particle_layers.h"
 #include "layers/sound/sound_layers.h"
 #include "scenes/scene_kinds.h"
@@ -12,6 +13,7 @@ void RegisterProjectClasses() {
   RegisterSlide<DS_SlideContainer>(DS_SlideContainer::kClassName);
   RegisterSceneKinds();
   RegisterParticleLayers();
+  RegisterEffectLayers();
   RegisterSoundLayers();
 }
 

@@ -127,6 +127,17 @@ TEST_F(DumpTest, EveryLayerClassComesBackByteForByte) {
       {{"class", "DS_StatObjConstructor"}, {"placeRect", {{"extraX", 40}, {"extraY", 50}}}, {"rotation", 90}},
       {{"class", "DS_FlowerConstructor"}, {"swayAmplitude", 2.5}, {"rotation", 10}},
       {{"class", "DS_DischargeConstructor"}, {"stripFrames", 4}, {"stripEnabled", true}},
+      {{"class", "DS_PatternBrush"}, {"pattern", spark}, {"angle", 30}, {"maskName", "brush.png"}},
+      {{"class", "DS_PatternBrushC"}, {"flipX", 1}, {"maskId", "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"}},
+      {{"class", "DS_BackgroundCopy"}, {"copyRect", {{"extraX", 40}, {"extraY", -20}}}, {"wrapY", 1}},
+      {{"class", "DS_WavesFX"}, {"amplitude", 70}, {"crossMode", 1}, {"usesBackground", 1}},
+      {{"class", "DS_WaterFX"}, {"tint", 16737843}, {"surface", 0}, {"zoom", 45}},
+      {{"class", "DS_LightFX"}, {"lightMode", 2}, {"effectLink", {{"path", "shelfpack.dll"}, {"stamp", 176}}}},
+      {{"class", "DS_MoveFX"}, {"moveMode", 1}, {"distance", 90}, {"angle", 200}},
+      {{"class", "DS_FireFX"},
+       {"fireArea", {{0, 0, 0}, {0, 100.5, 0}, {80, 0, 0}, {80, 100.5, "NaN"}}},
+       {"flameScale", 50},
+       {"reserved2", -4}},
   };
   const Json description = {
       {"slides",

@@ -13,6 +13,15 @@
 #include "layers/base/base_sprite_prop.h"
 #include "layers/base/ds_abobj_constructor.h"
 #include "layers/base/view_obj_ctrl.h"
+#include "layers/effects/background_copy.h"
+#include "layers/effects/direction_based.h"
+#include "layers/effects/fire_fx.h"
+#include "layers/effects/fx_constructor.h"
+#include "layers/effects/light_fx.h"
+#include "layers/effects/move_fx.h"
+#include "layers/effects/pattern_brush.h"
+#include "layers/effects/water_fx.h"
+#include "layers/effects/waves_fx.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
 #include "layers/particles/fish_constructor.h"
@@ -160,6 +169,103 @@ void Describe(B& b, DS_FlowerConstructor& layer) {
 template <class B>
 void Describe(B& b, DS_DischargeConstructor& layer) {
   Describe(b, static_cast<DS_StatObjConstructor&>(layer));
+}
+
+// ---- Effect layers ----
+
+template <class B>
+void Describe(B& b, DS_FX_Constructor& layer) {
+  Describe(b, static_cast<DS_ABObj_Constructor&>(layer));
+  b.Field("speed", layer.speed);
+  b.Field("usesBackground", layer.usesBackground);
+  b.Field("maskId", layer.maskId);
+  b.Field("maskName", layer.maskName);
+  b.Field("maskFlag", layer.maskFlag);
+  b.Field("effectLink", layer.effectLink);
+  b.Field("zoom", layer.zoom);
+}
+
+template <class B>
+void Describe(B& b, DS_PatternBrush& layer) {
+  Describe(b, static_cast<DS_FX_Constructor&>(layer));
+  b.Field("pattern", layer.pattern);
+  b.Field("flipY", layer.flipY);
+  b.Field("flipX", layer.flipX);
+  b.Field("angle", layer.angle);
+  b.Field("tileSize", layer.tileSize);
+  b.Field("offsetX", layer.offsetX);
+  b.Field("offsetY", layer.offsetY);
+}
+
+template <class B>
+void Describe(B& b, DS_PatternBrushC& layer) {
+  Describe(b, static_cast<DS_PatternBrush&>(layer));
+}
+
+template <class B>
+void Describe(B& b, DS_BackgroundCopy& layer) {
+  Describe(b, static_cast<DS_FX_Constructor&>(layer));
+  b.Field("copyRect", layer.copyRect);
+  b.Field("wrapY", layer.wrapY);
+  b.Field("wrapX", layer.wrapX);
+}
+
+template <class B>
+void Describe(B& b, DS_WavesFX& layer) {
+  Describe(b, static_cast<DS_FX_Constructor&>(layer));
+  b.Field("amplitude", layer.amplitude);
+  b.Field("wavelength", layer.wavelength);
+  b.Field("angle", layer.angle);
+  b.Field("crossMode", layer.crossMode);
+}
+
+template <class B>
+void Describe(B& b, DS_WaterFX& layer) {
+  Describe(b, static_cast<DS_FX_Constructor&>(layer));
+  b.Field("surface", layer.surface);
+  b.Field("rippleSize", layer.rippleSize);
+  b.Field("flowFar", layer.flowFar);
+  b.Field("flowNear", layer.flowNear);
+  b.Field("angle", layer.angle);
+  b.Field("shadows", layer.shadows);
+  b.Field("highlight", layer.highlight);
+  b.Field("tint", layer.tint);
+  b.Field("bumpMap", layer.bumpMap);
+}
+
+template <class B>
+void Describe(B& b, DS_LightFX& layer) {
+  Describe(b, static_cast<DS_FX_Constructor&>(layer));
+  b.Field("intensity", layer.intensity);
+  b.Field("lightMode", layer.lightMode);
+}
+
+template <class B>
+void Describe(B& b, DS_DirectionBased& layer) {
+  Describe(b, static_cast<DS_FX_Constructor&>(layer));
+  b.Field("distance", layer.distance);
+  b.Field("angle", layer.angle);
+}
+
+template <class B>
+void Describe(B& b, DS_MoveFX& layer) {
+  Describe(b, static_cast<DS_DirectionBased&>(layer));
+  b.Field("moveMode", layer.moveMode);
+}
+
+template <class B>
+void Describe(B& b, DS_FireFX& layer) {
+  Describe(b, static_cast<DS_FX_Constructor&>(layer));
+  b.Field("fireArea", layer.fireArea);
+  b.Field("tipColor", layer.tipColor);
+  b.Field("baseColor", layer.baseColor);
+  b.Field("reserved1", layer.reserved1);
+  b.Field("pattern", layer.pattern);
+  b.Field("noise", layer.noise);
+  b.Field("reserved2", layer.reserved2);
+  b.Field("density", layer.density);
+  b.Field("brightness", layer.brightness);
+  b.Field("flameScale", layer.flameScale);
 }
 
 // ---- Sound layers ----

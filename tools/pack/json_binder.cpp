@@ -78,6 +78,23 @@ void JsonReadBinder::Field(std::string_view name, MediaRectangle& rectangle) {
   nested.Finish();
 }
 
+void JsonReadBinder::Field(std::string_view name, MediaQuad& quad) {
+  const Json* value = Take(name);
+  if (value == nullptr || !IsList(*value, Child(name))) return;
+  if (value->size() != MediaQuad::kCornerCount) {
+    input_.Error(Child(name), "expected four corners, got " + std::to_string(value->size()));
+    return;
+  }
+  for (std::size_t i = 0; i < MediaQuad::kCornerCount; ++i) {
+    Vector3 corner{};
+    if (std::string problem = FromJson((*value)[i], corner); !problem.empty()) {
+      input_.Error(Indexed(Child(name), i), problem);
+      continue;
+    }
+    quad.corners[i].StoreRaw(corner);
+  }
+}
+
 void JsonReadBinder::Field(std::string_view name, FileLinkKey& link) {
   const Json* value = Take(name);
   if (value == nullptr || !IsObject(*value, Child(name))) return;
@@ -190,6 +207,12 @@ void JsonWriteBinder::Field(std::string_view name, MediaRectangle& rectangle) {
   nested.Field("extraX", rectangle.extraX);
   nested.Field("extraY", rectangle.extraY);
   Set(name, std::move(object));
+}
+
+void JsonWriteBinder::Field(std::string_view name, MediaQuad& quad) {
+  Json corners = Json::array();
+  for (const auto& corner : quad.corners) corners.push_back(ToJson(corner.Value()));
+  Set(name, std::move(corners));
 }
 
 void JsonWriteBinder::Field(std::string_view name, FileLinkKey& link) {

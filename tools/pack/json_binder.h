@@ -26,6 +26,7 @@
 #include "archive/embedded_file.h"
 #include "document/file_link.h"
 #include "params/media_param_t.h"
+#include "params/media_quad.h"
 #include "params/media_rectangle.h"
 #include "params/scaled_param.h"
 #include "tools/pack/json_value.h"
@@ -62,6 +63,8 @@ class JsonReadBinder {
   }
   // {"left", "right", "top", "bottom", "extraX", "extraY"}.
   void Field(std::string_view name, MediaRectangle& rectangle);
+  // The four corners in order, each [x, y, z].
+  void Field(std::string_view name, MediaQuad& quad);
 
   // {"path", "stamp"}.
   void Field(std::string_view name, FileLinkKey& link);
@@ -159,6 +162,7 @@ class JsonWriteBinder {
     Set(name, ToJson(param.Value()));
   }
   void Field(std::string_view name, MediaRectangle& rectangle);
+  void Field(std::string_view name, MediaQuad& quad);
   void Field(std::string_view name, FileLinkKey& link);
   void Field(std::string_view name, DS_FileLink3& link);
   void Field(std::string_view name, EmbeddedBlob& blob);

@@ -32,6 +32,14 @@ KindRegistry<DS_ABObj_Constructor>& LayerKinds() {
     made.Add<DS_StatObjConstructor>("DS_StatObjConstructor");
     made.Add<DS_FlowerConstructor>("DS_FlowerConstructor");
     made.Add<DS_DischargeConstructor>("DS_DischargeConstructor");
+    made.Add<DS_PatternBrush>("DS_PatternBrush");
+    made.Add<DS_PatternBrushC>("DS_PatternBrushC");
+    made.Add<DS_BackgroundCopy>("DS_BackgroundCopy");
+    made.Add<DS_WavesFX>("DS_WavesFX");
+    made.Add<DS_WaterFX>("DS_WaterFX");
+    made.Add<DS_LightFX>("DS_LightFX");
+    made.Add<DS_MoveFX>("DS_MoveFX");
+    made.Add<DS_FireFX>("DS_FireFX");
     made.Add<DS_WAV_Constructor>("DS_WAV_Constructor");
     return made;
   }();
