@@ -100,4 +100,8 @@ void DS_FX_Constructor::DrawEffectQuad(ScreenContext& screen, DS_ABRender& scene
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> layerCopy)
     : DS_ABObj(std::move(layerCopy)), effectLayer_(static_cast<DS_FX_Constructor*>(&Layer())) {}
 
+bool DS_BrushObj::UsesBackground() const {
+  return effectLayer_->ReadsBackground() && effectLayer_->effect && effectLayer_->effect->HasTechnique("MainFX");
+}
+
 }  // namespace tl

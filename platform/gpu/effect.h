@@ -54,6 +54,8 @@ class Effect {
   // Chooses the technique for the next Begin. Returns false and keeps the
   // current one when the effect has no technique of that name.
   virtual bool SetTechnique(std::string_view name) = 0;
+  // Whether the effect has a technique of that name.
+  virtual bool HasTechnique(std::string_view name) const = 0;
   virtual std::string_view CurrentTechnique() const = 0;
 
   // A numeric parameter of any size takes its first value(s); the rest keep

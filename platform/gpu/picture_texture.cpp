@@ -45,7 +45,7 @@ Expected<std::shared_ptr<Texture>> CreateTextureFromFileInMemory(Device& device,
   return texture;
 }
 
-Expected<std::size_t> SaveSurfacePng(const Surface& surface, const std::filesystem::path& path) {
+Expected<std::size_t> SaveSurfacePng(const Surface& surface, const std::filesystem::path& path, SavedAlpha alpha) {
   const SurfaceDesc desc = surface.Desc();
   const std::vector<Argb> argb = surface.ReadArgb();
   if (argb.empty()) return Error{"only 32-bit colour surfaces can be saved as PNG"};
@@ -54,7 +54,7 @@ Expected<std::size_t> SaveSurfacePng(const Surface& surface, const std::filesyst
   image.width = static_cast<std::uint32_t>(desc.width);
   image.height = static_cast<std::uint32_t>(desc.height);
   image.pitch = image.width * 4;
-  image.hasAlpha = desc.format == Format::A8R8G8B8;
+  image.hasAlpha = desc.format == Format::A8R8G8B8 && alpha == SavedAlpha::Keep;
   image.frames.resize(1);
   image.frames[0].pixels.resize(argb.size() * 4);
   std::memcpy(image.frames[0].pixels.data(), argb.data(), image.frames[0].pixels.size());

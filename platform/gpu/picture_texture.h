@@ -25,8 +25,13 @@ std::shared_ptr<Texture> CreateTextureFromImage(Device& device, const DecodedIma
 Expected<std::shared_ptr<Texture>> CreateTextureFromFileInMemory(Device& device, std::span<const std::uint8_t> bytes,
                                                                  int levels = 1);
 
+// What a saved picture keeps of an A8R8G8B8 surface's alpha: all of it, or
+// none, as a screen shows the back buffer (whose alpha no one sees).
+enum class SavedAlpha { Keep, Opaque };
+
 // Writes an A8R8G8B8 or X8R8G8B8 surface (the back buffer, a render target) as
 // a PNG file, top row first.
-Expected<std::size_t> SaveSurfacePng(const Surface& surface, const std::filesystem::path& path);
+Expected<std::size_t> SaveSurfacePng(const Surface& surface, const std::filesystem::path& path,
+                                     SavedAlpha alpha = SavedAlpha::Keep);
 
 }  // namespace tl::gpu

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "layers/effects/background_copy.h"
@@ -87,6 +88,9 @@ const Kind kKinds[] = {
      },
      false},
 };
+
+// Test names and messages show the kind by name.
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
 class EffectRender : public EffectSceneTest, public ::testing::WithParamInterface<Kind> {
  protected:

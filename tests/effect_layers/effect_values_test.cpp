@@ -332,6 +332,30 @@ TEST_F(EffectValues, TheCommonEndingSetsScaleTechniqueAndTextures) {
   for (const float value : Get("Scale", 2)) EXPECT_TRUE(std::isfinite(value)) << "zoom 0";
 }
 
+TEST_F(EffectValues, OnlyAnEffectThatCanRepaintThePictureReadsTheBackground) {
+  // The frame is drawn offscreen up to a reader, which must put the picture
+  // on the screen again: without "MainFX" it could not, so it draws over the
+  // picture instead, and the picture stays on the screen.
+  DS_LightFX light;
+  light.usesBackground.SetValue(1);
+  auto object = Place(light);
+  object->EffectLayer().effect = nullptr;
+  EXPECT_FALSE(object->UsesBackground()) << "no effect";
+  const std::string_view mainOnly =
+      "tessaloom-effect 1\nfragment F\nvoid main() { fragColor = vec4(0.0); }\nend\n"
+      "technique Main\n  pass\n    fragment F\n  end\nend\n";
+  auto made = gpu::CreateEffect(*device, std::as_bytes(std::span(mainOnly.data(), mainOnly.size())));
+  ASSERT_TRUE(made) << made.error();
+  object->EffectLayer().effect = *made;
+  EXPECT_FALSE(object->UsesBackground()) << "no \"MainFX\"";
+  object->EffectLayer().effect = probe;
+  EXPECT_TRUE(object->UsesBackground());
+  const gpu::test::Picture plain = Frame();
+  object->EffectLayer().effect = nullptr;
+  device->Clear(gpu::ClearFlags::Target, 0xFFFF00FF, 1.0f);
+  EXPECT_EQ(Frame().pixels, plain.pixels) << "the picture, not what the screen held before";
+}
+
 TEST_F(EffectValues, WavesAndUnderwater) {
   DS_WavesFX waves;
   waves.angle.SetValue(90);

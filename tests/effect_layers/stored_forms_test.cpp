@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <typeinfo>
 
@@ -215,6 +216,9 @@ const StoredKind kStoredKinds[] = {
        EXPECT_FLOAT_EQ(fire.flameScale.Derived(), 0.5f);
      }},
 };
+
+// Test names and messages show the kind by name.
+void PrintTo(const StoredKind& kind, std::ostream* out) { *out << kind.name; }
 
 Bytes StoredBytes(const StoredKind& kind, std::uint32_t fxVersion) {
   return WriteBytes([&](DS_IOF_W& w) { kind.write(w, fxVersion); });

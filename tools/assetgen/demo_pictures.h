@@ -16,4 +16,17 @@ DecodedImage DrawDemoRaindrop();  // 16 × 64: a thin streak of light
 DecodedImage DrawDemoGrass();     // 128 × 256: grass blades rooted at the bottom edge
 DecodedImage DrawDemoFlower();    // 128 × 128: a five-petal flower
 
+// Six frames (0 to 5) of twinkling stars, 128 × 128 with alpha, tileable.
+DecodedImage DrawDemoStars(int frame);
+
+// The effect layers' masks: white, alpha where the effect shows.
+DecodedImage DrawDemoMaskSeaFar();     // coast: the open sea
+DecodedImage DrawDemoMaskSeaNear();    // coast: the foreground water
+DecodedImage DrawDemoMaskClouds();     // coast: the clouds
+DecodedImage DrawDemoMaskGulls();      // coast: where the gulls' copy flies
+DecodedImage DrawDemoMaskSun();        // meadow: the setting sun
+DecodedImage DrawDemoMaskSky();        // meadow: the upper sky
+DecodedImage DrawDemoMaskFirelight();  // forest: round the campfire
+DecodedImage DrawDemoMaskFire();       // forest: the flames
+
 }  // namespace tl::assetgen

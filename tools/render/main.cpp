@@ -236,7 +236,7 @@ int Run(const Options& options) {
     }
     if (wanted.contains(frame)) outputs.push_back(options.output / TimeName(time));
     for (const auto& path : outputs) {
-      auto saved = gpu::SaveSurfacePng(*device.GetBackBuffer(), path);
+      auto saved = gpu::SaveSurfacePng(*device.GetBackBuffer(), path, gpu::SavedAlpha::Opaque);
       if (!saved) {
         std::cerr << "tessaloom-render: " << path << " cannot be written: " << saved.error() << '\n';
         return 1;

@@ -125,6 +125,13 @@ bool GlEffect::SetTechnique(std::string_view name) {
   return false;
 }
 
+bool GlEffect::HasTechnique(std::string_view name) const {
+  for (const auto& technique : description_.techniques) {
+    if (technique.name == name) return true;
+  }
+  return false;
+}
+
 void GlEffect::SetFloat(std::string_view name, float value) { SetFloatArray(name, std::span(&value, 1)); }
 
 void GlEffect::SetFloatArray(std::string_view name, std::span<const float> values) {

@@ -34,6 +34,7 @@ class GlEffect final : public Effect, private GlPassHook {
   GlEffect& operator=(const GlEffect&) = delete;
 
   bool SetTechnique(std::string_view name) override;
+  bool HasTechnique(std::string_view name) const override;
   std::string_view CurrentTechnique() const override { return description_.techniques[technique_].name; }
   void SetFloat(std::string_view name, float value) override;
   void SetFloatArray(std::string_view name, std::span<const float> values) override;

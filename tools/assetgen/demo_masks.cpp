@@ -1,0 +1,78 @@
+// The masks of the demo project's effect layers: white pictures whose alpha
+// says where an effect shows, at half the size of the landscape they lie on
+// (an effect reads its mask at the picture's coordinates, whatever its size).
+// Edges are soft, so that no effect ends on a hard line.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "tools/assetgen/demo_pictures.h"
+#include "tools/assetgen/paint.h"
+
+namespace tl::assetgen {
+namespace {
+
+// A soft-edged ellipse: 1 inside, 0 outside, the edge `soft` wide (in units
+// of the radii).
+float Ellipse(float u, float v, float cu, float cv, float ru, float rv, float soft) {
+  const float du = (u - cu) / ru, dv = (v - cv) / rv;
+  return 1.0f - Smooth(1.0f - soft, 1.0f, std::sqrt(du * du + dv * dv));
+}
+
+DecodedImage Mask(std::uint32_t width, std::uint32_t height, float (*alpha)(float u, float v)) {
+  return Draw(width, height, true, [alpha](float u, float v) { return Rgba{1, 1, 1, alpha(u, v)}; });
+}
+
+// Coast (1200 × 900): the open sea between the horizon and the foreground,
+// right of the cliff.
+float SeaFar(float u, float v) {
+  const float band = Smooth(0.485f, 0.52f, v) * (1.0f - Smooth(0.74f, 0.8f, v));
+  const float clearOfCliff = Smooth(0.31f, 0.34f, u) + Smooth(0.8f, 0.82f, v);
+  return band * std::min(1.0f, clearOfCliff);
+}
+
+// Coast: the foreground water.
+float SeaNear(float u, float v) { return Smooth(0.76f, 0.84f, v) * (1.0f - Smooth(0.62f, 0.78f, u) * 0.25f); }
+
+// Coast: the two banks of cloud, drifting together.
+float Clouds(float u, float v) {
+  return std::max(Ellipse(u, v, 0.28f, 0.17f, 0.2f, 0.1f, 0.5f), Ellipse(u, v, 0.94f, 0.19f, 0.1f, 0.07f, 0.5f));
+}
+
+// Coast: where a copy of the gulls flies, (250, 90) pixels from the flock.
+float GullCopies(float u, float v) {
+  constexpr float kRadius = 16.0f;
+  const float x = u * 1200.0f, y = v * 900.0f;
+  float alpha = 0.0f;
+  for (const auto& [gx, gy] : {std::pair{860.0f, 295.0f}, {905.0f, 320.0f}, {950.0f, 280.0f}}) {
+    const float d = std::hypot(x - gx, y - gy) / kRadius;
+    alpha = std::max(alpha, 1.0f - Smooth(0.5f, 1.0f, d));
+  }
+  return alpha;
+}
+
+// Meadow (1600 × 900): the setting sun and the glow round it.
+float Sun(float u, float v) { return Ellipse(u, v, 0.7f, 0.49f, 0.16f, 0.2f, 0.7f); }
+
+// Meadow: the darkening sky above the clouds, where the stars come out.
+float Sky(float u, float v) { return (1.0f - Smooth(0.08f, 0.4f, v)) * (0.6f + 0.4f * Smooth(0.0f, 0.6f, u)); }
+
+// Forest (900 × 1200): round the campfire, where its light flickers.
+float Firelight(float u, float v) { return Ellipse(u, v, 0.5f, 0.86f, 0.3f, 0.16f, 0.8f); }
+
+// Forest: the flames' area (the fire layer draws only there).
+float Fire(float u, float v) { return Ellipse(u, v, 0.5f, 0.84f, 0.09f, 0.07f, 0.4f); }
+
+}  // namespace
+
+DecodedImage DrawDemoMaskSeaFar() { return Mask(600, 450, SeaFar); }
+DecodedImage DrawDemoMaskSeaNear() { return Mask(600, 450, SeaNear); }
+DecodedImage DrawDemoMaskClouds() { return Mask(600, 450, Clouds); }
+DecodedImage DrawDemoMaskGulls() { return Mask(600, 450, GullCopies); }
+DecodedImage DrawDemoMaskSun() { return Mask(800, 450, Sun); }
+DecodedImage DrawDemoMaskSky() { return Mask(800, 450, Sky); }
+DecodedImage DrawDemoMaskFirelight() { return Mask(450, 600, Firelight); }
+DecodedImage DrawDemoMaskFire() { return Mask(450, 600, Fire); }
+
+}  // namespace tl::assetgen
