@@ -88,9 +88,12 @@ TEST_F(GpuEffectDraw, AnUnknownTechniqueKeepsTheCurrentOne) {
   ASSERT_NE(effect, nullptr);
   ASSERT_TRUE(effect->SetTechnique("Ramp"));
   for (const char* name : {"Missing", "", "ramp", "Ramp "}) {
+    EXPECT_FALSE(effect->HasTechnique(name)) << name;
     EXPECT_FALSE(effect->SetTechnique(name)) << name;
     EXPECT_EQ(effect->CurrentTechnique(), "Ramp");
   }
+  EXPECT_TRUE(effect->HasTechnique("Flat"));
+  EXPECT_EQ(effect->CurrentTechnique(), "Ramp") << "asking changes nothing";
   DrawPasses(*effect, [&] { DrawRhwQuad(0, 0, kWidth, kHeight); });
   const Picture picture = BackBuffer();
   for (int x : {0, 30, 63}) EXPECT_PRED3(Near, picture.At(x, 20), RampColor(x, 20, 0, kWidth, 1.0f, 0.6f), 1);
