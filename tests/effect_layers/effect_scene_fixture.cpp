@@ -127,7 +127,7 @@ std::shared_ptr<DS_BrushObj> EffectSceneTest::Place(const DS_FX_Constructor& lay
   return object;
 }
 
-gpu::test::Picture EffectSceneTest::Frame(float time) {
+void EffectSceneTest::DrawFrame(float time) {
   EXPECT_TRUE(device->BeginScene());
   scene->Advance(screen, time);
   for (const auto& object : objects) object->Advance(screen, time);
@@ -135,6 +135,10 @@ gpu::test::Picture EffectSceneTest::Frame(float time) {
   scene->FinishFrame(screen);
   EXPECT_TRUE(device->EndScene());
   EXPECT_TRUE(misuses.empty()) << misuses.front();
+}
+
+gpu::test::Picture EffectSceneTest::Frame(float time) {
+  DrawFrame(time);
   return gpu::test::ReadPicture(*device->GetBackBuffer());
 }
 

@@ -59,7 +59,9 @@ class EffectSceneTest : public ::testing::Test {
 
   // The layer's run-time object on this screen.
   std::shared_ptr<DS_BrushObj> Place(const DS_FX_Constructor& layer);
-  // One frame at show time `time` of the objects (the first is drawn last).
+  // One frame at show time `time` of the objects (the first is drawn last),
+  // and the back buffer it left.
+  void DrawFrame(float time);
   gpu::test::Picture Frame(float time = 0.1f);
 
   ScreenContext screen;
