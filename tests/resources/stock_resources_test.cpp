@@ -28,10 +28,29 @@ void ExpectPicture(const ResourceModule& module, const ResourceType& type, std::
   EXPECT_EQ(image->height, height) << id;
 }
 
-TEST(ResourcePackStockTest, TheStockModuleHoldsTheDefaultBackground) {
+TEST(ResourcePackStockTest, TheStockModuleHoldsTheDefaultPictures) {
   const auto module = OpenBuilt(TL_SHELFPACK);
   ASSERT_TRUE(module);
-  ExpectPicture(*module, DdsType(), 5, 1280, 720);
+  struct Expected {
+    std::uint32_t id, width, height;
+  };
+  // The background, then what the effects and the discharge read.
+  for (const Expected& picture : {Expected{5, 1280, 720}, Expected{8, 256, 256}, Expected{89, 256, 256},
+                                  Expected{93, 128, 256}, Expected{95, 256, 128}, Expected{98, 256, 128}}) {
+    ExpectPicture(*module, DdsType(), picture.id, picture.width, picture.height);
+  }
+}
+
+TEST(ResourcePackStockTest, TheStockModuleHoldsAnEffectFileForEveryEffectKind) {
+  const auto module = OpenBuilt(TL_SHELFPACK);
+  ASSERT_TRUE(module);
+  for (const std::uint32_t id : {75u, 76u, 77u, 78u, 88u, 90u, 91u, 92u, 97u}) {
+    const auto bytes = module->Find(ResourceType::Number(kRtRcdata), id);
+    ASSERT_TRUE(bytes) << id;
+    const std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    EXPECT_EQ(text.rfind("# ", 0), 0u) << id;
+    EXPECT_NE(text.find("\ntessaloom-effect 1\n"), std::string::npos) << id;
+  }
 }
 
 TEST(ResourcePackStockTest, TheSaverCarriesItsStringsPicturesAndIcon) {

@@ -10,6 +10,11 @@
 //   picture-2    a small woven tile ("DDS" 2 of the executable), 256 × 256
 //   picture-4    a soft glow ("DDS" 4 of the executable), 256 × 256
 //   icon         the saver's icon (icon 101), 64 × 64
+//   noise        tiling grey noise for the fire (stock module "DDS" 8), 256 × 256
+//   water-bump   the water's tiling bump map ("DDS" 89), 256 × 256
+//   fire-pattern tiling flame tongues for the fire ("DDS" 93), 128 × 256
+//   bolt-jagged  the discharge's default bolts ("DDS" 95), 256 × 128
+//   bolt-plasma  the discharge's other bolts ("DDS" 98), 256 × 128
 // and the demo project's: demo-meadow, demo-coast, demo-forest (landscapes) and
 // demo-sparkle, demo-petal, demo-raindrop, demo-grass, demo-flower (sprites).
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tools/assetgen/demo_pictures.h"
+#include "tools/assetgen/effect_pictures.h"
 #include "tools/assetgen/stock_pictures.h"
 #include "tools/assetgen/test_card.h"
 
@@ -16,6 +17,11 @@ constexpr std::array kPictures{
     Picture{"picture-2", DrawWovenTile},
     Picture{"picture-4", DrawSoftGlow},
     Picture{"icon", DrawIcon},
+    Picture{"noise", DrawNoise},
+    Picture{"water-bump", DrawWaterBump},
+    Picture{"fire-pattern", DrawFirePattern},
+    Picture{"bolt-jagged", DrawJaggedBolt},
+    Picture{"bolt-plasma", DrawPlasmaBolt},
     Picture{"demo-meadow", DrawDemoMeadow},
     Picture{"demo-coast", DrawDemoCoast},
     Picture{"demo-forest", DrawDemoForest},
