@@ -44,6 +44,7 @@ struct Kind {
   const char* name;
   std::function<std::unique_ptr<DS_FX_Constructor>()> make;
   bool hasMainFX;  // the pattern brush offers "Main" only
+  int reach = 0;   // pixels past the mask's edge it may change: the move takes its area along
 };
 
 const Kind kKinds[] = {
@@ -70,7 +71,7 @@ const Kind kKinds[] = {
        move->speed.SetValue(50 * 8);  // sin(phase) near 1 at the frame
        return move;
      },
-     true},
+     true, 18},
     {"background_copy",
      [] {
        auto copy = std::make_unique<DS_BackgroundCopy>();
@@ -114,14 +115,14 @@ class EffectRender : public EffectSceneTest, public ::testing::WithParamInterfac
 
   // How many pixels of the left (masked) half differ from the plain picture;
   // every pixel of the right half must equal it.
-  int ChangedInsideUnchangedOutside(const Picture& frame) {
+  int ChangedInsideUnchangedOutside(const Picture& frame, int reach) {
     int changed = 0;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const Argb expected = plain.At(x, y), actual = frame.At(x, y);
         if (x < 80) {
           if (!SameColor(actual, expected, 3)) ++changed;
-        } else if (x >= 82) {  // the mask's filtered edge lies between
+        } else if (x >= 82 + reach) {  // the mask's filtered edge lies between
           if (!SameColor(actual, expected, 1)) {
             ADD_FAILURE() << "outside the mask, pixel (" << x << ", " << y << ") is " << Hex(actual) << ", expected "
                           << Hex(expected);
@@ -144,7 +145,7 @@ TEST_P(EffectRender, ChangesOnlyTheMaskedArea) {
     layer->maskId = kMaskGuid;
     layer->usesBackground.SetValue(readsBackground ? 1 : 0);
     const Picture frame = FrameOf(*layer);
-    const int changed = ChangedInsideUnchangedOutside(frame);
+    const int changed = ChangedInsideUnchangedOutside(frame, GetParam().reach);
     EXPECT_GT(changed, 80 * kHeight / 20) << "the effect shows inside its mask";
     if (readsBackground) gpu::test::WritePng(frame, std::string("effect_") + GetParam().name + ".png");
   }

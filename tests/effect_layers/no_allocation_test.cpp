@@ -42,6 +42,7 @@ namespace {
 
 const Guid kMask = *GuidFromString(u"{5A5A5A5A-0000-4000-8000-000000000001}");
 const FileLinkKey kPattern{u"frames.png", 1};
+constexpr int kWarmUpFrames = 5;
 
 struct Kind {
   const char* name;
@@ -91,9 +92,13 @@ TEST_P(EffectNoAllocation, FramesAfterTheFirstAllocateNothing) {
     layer->usesBackground.SetValue(readsBackground ? 1 : 0);
     auto object = Place(*layer);
     ASSERT_NE(object->EffectLayer().effect, nullptr);
-    DrawFrame(0.05f);
+    // A few frames first: the driver compiles its variants of a program (with
+    // the C++ allocator, which this program counts) as the states it meets
+    // change, in the first frames.
+    for (int frameNumber = 1; frameNumber <= kWarmUpFrames; ++frameNumber) DrawFrame(0.05f * static_cast<float>(frameNumber));
     const long long before = allocations.load();
-    for (int frameNumber = 2; frameNumber <= 60; ++frameNumber) DrawFrame(0.05f * static_cast<float>(frameNumber));
+    for (int frameNumber = kWarmUpFrames + 1; frameNumber <= 60; ++frameNumber)
+      DrawFrame(0.05f * static_cast<float>(frameNumber));
     EXPECT_EQ(allocations.load() - before, 0);
   }
 }

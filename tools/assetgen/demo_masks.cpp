@@ -58,11 +58,17 @@ float Sun(float u, float v) { return Ellipse(u, v, 0.7f, 0.49f, 0.16f, 0.2f, 0.7
 // Meadow: the darkening sky above the clouds, where the stars come out.
 float Sky(float u, float v) { return (1.0f - Smooth(0.08f, 0.4f, v)) * (0.6f + 0.4f * Smooth(0.0f, 0.6f, u)); }
 
-// Forest (900 × 1200): round the campfire, where its light flickers.
-float Firelight(float u, float v) { return Ellipse(u, v, 0.5f, 0.86f, 0.3f, 0.16f, 0.8f); }
+// Meadow: round the campfire on the near hill, where its light flickers.
+float Firelight(float u, float v) { return Ellipse(u, v, 0.2125f, 0.77f, 0.1f, 0.14f, 0.8f); }
 
-// Forest: the flames' area (the fire layer draws only there).
-float Fire(float u, float v) { return Ellipse(u, v, 0.5f, 0.84f, 0.09f, 0.07f, 0.4f); }
+// Meadow: the flames' area, a campfire's outline narrowing from the logs at
+// the bottom (v 0.82) to a point above (v 0.7).
+float Fire(float u, float v) {
+  const float height = std::clamp((0.825f - v) / 0.125f, 0.0f, 1.0f);  // 0 at the logs, 1 at the top
+  const float halfWidth = 0.018f * (1.0f - height * height) + 0.002f;
+  const float across = 1.0f - Smooth(0.6f, 1.0f, std::fabs(u - 0.2125f) / halfWidth);
+  return across * (1.0f - Smooth(0.8f, 0.83f, v)) * Smooth(0.69f, 0.73f, v);
+}
 
 }  // namespace
 
@@ -72,7 +78,7 @@ DecodedImage DrawDemoMaskClouds() { return Mask(600, 450, Clouds); }
 DecodedImage DrawDemoMaskGulls() { return Mask(600, 450, GullCopies); }
 DecodedImage DrawDemoMaskSun() { return Mask(800, 450, Sun); }
 DecodedImage DrawDemoMaskSky() { return Mask(800, 450, Sky); }
-DecodedImage DrawDemoMaskFirelight() { return Mask(450, 600, Firelight); }
-DecodedImage DrawDemoMaskFire() { return Mask(450, 600, Fire); }
+DecodedImage DrawDemoMaskFirelight() { return Mask(800, 450, Firelight); }
+DecodedImage DrawDemoMaskFire() { return Mask(800, 450, Fire); }
 
 }  // namespace tl::assetgen

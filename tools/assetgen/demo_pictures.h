@@ -26,7 +26,7 @@ DecodedImage DrawDemoMaskClouds();     // coast: the clouds
 DecodedImage DrawDemoMaskGulls();      // coast: where the gulls' copy flies
 DecodedImage DrawDemoMaskSun();        // meadow: the setting sun
 DecodedImage DrawDemoMaskSky();        // meadow: the upper sky
-DecodedImage DrawDemoMaskFirelight();  // forest: round the campfire
-DecodedImage DrawDemoMaskFire();       // forest: the flames
+DecodedImage DrawDemoMaskFirelight();  // meadow: round the campfire
+DecodedImage DrawDemoMaskFire();       // meadow: the flames
 
 }  // namespace tl::assetgen
