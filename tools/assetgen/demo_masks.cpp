@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <tuple>
 
 #include "tools/assetgen/demo_pictures.h"
 #include "tools/assetgen/paint.h"
@@ -40,14 +40,18 @@ float Clouds(float u, float v) {
   return std::max(Ellipse(u, v, 0.28f, 0.17f, 0.2f, 0.1f, 0.5f), Ellipse(u, v, 0.94f, 0.19f, 0.1f, 0.07f, 0.5f));
 }
 
-// Coast: where a copy of the gulls flies, (250, 90) pixels from the flock.
+// Coast: where a copy of the gulls flies, (170, 40) pixels from the flock:
+// a tight oval round each bird, so that little of the sky it lifts along
+// shows (the sky is a touch lighter there).
 float GullCopies(float u, float v) {
-  constexpr float kRadius = 16.0f;
   const float x = u * 1200.0f, y = v * 900.0f;
   float alpha = 0.0f;
-  for (const auto& [gx, gy] : {std::pair{860.0f, 295.0f}, {905.0f, 320.0f}, {950.0f, 280.0f}}) {
-    const float d = std::hypot(x - gx, y - gy) / kRadius;
-    alpha = std::max(alpha, 1.0f - Smooth(0.5f, 1.0f, d));
+  // Each source gull (Gull() in demo_coast.cpp) moved by the offset, with its span.
+  for (const auto& [gx, gy, span] :
+       {std::tuple{780.0f, 245.0f, 9.0f}, {825.0f, 270.0f, 7.0f}, {870.0f, 230.0f, 5.0f}}) {
+    // The wings rise above the body by up to half the span.
+    const float dx = (x - gx) / (span + 4.0f), dy = (y - gy + span * 0.25f) / (3.0f + span * 0.4f);
+    alpha = std::max(alpha, 1.0f - Smooth(0.6f, 1.0f, std::sqrt(dx * dx + dy * dy)));
   }
   return alpha;
 }
