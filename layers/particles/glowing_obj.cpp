@@ -51,7 +51,10 @@ void DS_GlowingObj::Render(ScreenContext& screen, DS_ABRender& scene) {
 
   // 1. to 5. The glow shapes, gathered with maximum blending. A glow target
   // that could not be made gathers nothing (and must not clear the scene).
+  // Texture2 still names the glow target from the frame before (parameters
+  // stay on the effect): the target must not be read while drawn into.
   effect->SetTexture("Texture1", glowLayer_->glowTexture);
+  effect->SetTexture("Texture2", nullptr);
   effect->SetTechnique("Blend_Max");
   if (glowTarget_.IsUsable()) {
     glowTarget_.BeginPair(&device);
