@@ -22,8 +22,8 @@ constexpr float kMorphScale = 0.1f;
 constexpr std::uint32_t kDefaultMorph = 50;
 constexpr std::uint32_t kDefaultSize = 50;
 constexpr std::int32_t kScreenBlend = 1;
-constexpr std::uint32_t kDefaultColor = 0xFFFFCC;      // 0x00BBGGRR: pale cyan
-constexpr std::uint32_t kDefaultGlowColor = 0xFF9900;  // an electric blue
+constexpr std::uint32_t kBoltColor = 0xFFFFCC;  // 0x00BBGGRR: pale cyan
+constexpr std::uint32_t kGlowBlue = 0xFF9900;   // an electric blue
 // The direction of a step that has none (start and end in one point).
 constexpr Vector3 kNoDirection{1.0f, 0.0f, 0.0f};
 
@@ -59,8 +59,8 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor() {
   effectLink.SetValue(FileLinkKey{kStockModule, kEffectId});
   size.SetValue(kDefaultSize);
   blendMode.SetValue(kScreenBlend);
-  color.SetValue(kDefaultColor);
-  glowColor.SetValue(kDefaultGlowColor);
+  color.SetValue(kBoltColor);
+  glowColor.SetValue(kGlowBlue);
 }
 
 DS_DischargeFXConstructor::DS_DischargeFXConstructor(const DS_DischargeFXConstructor& other) = default;

@@ -127,6 +127,14 @@ TEST_F(DumpTest, EveryLayerClassComesBackByteForByte) {
       {{"class", "DS_StatObjConstructor"}, {"placeRect", {{"extraX", 40}, {"extraY", 50}}}, {"rotation", 90}},
       {{"class", "DS_FlowerConstructor"}, {"swayAmplitude", 2.5}, {"rotation", 10}},
       {{"class", "DS_DischargeConstructor"}, {"stripFrames", 4}, {"stripEnabled", true}},
+      {{"class", "DS_DischargeFXConstructor"},
+       {"startPoint", {12.5, -3.0, 0.25}},
+       {"endPoint", {600.0, "NaN", 1e-7}},
+       {"jitter", 35},
+       {"boltStyle", 0},
+       {"glowColor", 0x00FF3366},
+       {"glowStrength", 140},
+       {"effectLink", {{"path", "effects\\glow.fx"}, {"stamp", -2}}}},
   };
   const Json description = {
       {"slides",

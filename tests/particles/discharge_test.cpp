@@ -124,6 +124,8 @@ TEST_P(DischargeChains, TheSpritesJoinEndToEndFromStartToEnd) {
       if (i + 1 < c.count) {
         EXPECT_LT(Distance(EdgeMiddle(v, i, true), EdgeMiddle(v, i + 1, false)), 0.05f) << i;
       }
+      // The layer's pale cyan (0xFFFFCC, red in the low byte), opaque.
+      EXPECT_EQ(v[i * 4].color, 0xFFCCFFFFu) << i;
       // The picture's ends only at the chain's ends.
       EXPECT_EQ(v[i * 4].u, i == 0 ? 0.0f : 0.195f) << i;
       EXPECT_EQ(v[i * 4 + 2].u, i + 1 == c.count ? 1.0f : 0.805f) << i;

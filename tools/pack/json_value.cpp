@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 
@@ -136,6 +137,17 @@ std::string FromJson(const Json& value, Guid& out) {
   return {};
 }
 
+std::string FromJson(const Json& value, Vector3& out) {
+  if (!value.is_array() || value.size() != 3) return WrongType("a list of three numbers [x, y, z]", value);
+  Vector3 read;
+  float* const parts[3] = {&read.x, &read.y, &read.z};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::string problem = FromJson(value[i], *parts[i]); !problem.empty()) return problem;
+  }
+  out = read;
+  return {};
+}
+
 Json ToJson(std::uint32_t value) { return value; }
 Json ToJson(std::int32_t value) { return value; }
 Json ToJson(std::int64_t value) { return value; }
@@ -162,5 +174,7 @@ Json ToJson(Flag value) {
 Json ToJson(const ds_string& value) { return ToUtf8(value); }
 
 Json ToJson(const Guid& value) { return ToUtf8(GuidToString(value)); }
+
+Json ToJson(const Vector3& value) { return Json::array({ToJson(value.x), ToJson(value.y), ToJson(value.z)}); }
 
 }  // namespace tl::pack

@@ -11,6 +11,7 @@
 #include "archive/ds_string.h"
 #include "archive/guid.h"
 #include "archive/primitives.h"
+#include "platform/math/types.h"
 
 namespace tl::pack {
 
@@ -31,6 +32,8 @@ std::string FromJson(const Json& value, Flag& out);
 std::string FromJson(const Json& value, ds_string& out);
 // The registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::string FromJson(const Json& value, Guid& out);
+// [x, y, z], three floats as above.
+std::string FromJson(const Json& value, Vector3& out);
 
 Json ToJson(std::uint32_t value);
 Json ToJson(std::int32_t value);
@@ -40,5 +43,6 @@ Json ToJson(float value);
 Json ToJson(Flag value);
 Json ToJson(const ds_string& value);
 Json ToJson(const Guid& value);
+Json ToJson(const Vector3& value);
 
 }  // namespace tl::pack

@@ -32,6 +32,7 @@ KindRegistry<DS_ABObj_Constructor>& LayerKinds() {
     made.Add<DS_StatObjConstructor>("DS_StatObjConstructor");
     made.Add<DS_FlowerConstructor>("DS_FlowerConstructor");
     made.Add<DS_DischargeConstructor>("DS_DischargeConstructor");
+    made.Add<DS_DischargeFXConstructor>("DS_DischargeFXConstructor");
     made.Add<DS_WAV_Constructor>("DS_WAV_Constructor");
     return made;
   }();
