@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "drawing/screen_view.h"
+#include "drawing/sprite_batch.h"
 #include "layers/particles/discharge_fx_constructor.h"
 #include "layers/particles/glowing_obj.h"
 #include "platform/gpu/effect.h"
@@ -344,6 +345,22 @@ TEST_F(GlowRenderTest, NoParticlesLeaveThePictureAsItWas) {
           << x << ", " << y << ": " << gpu::test::Hex(frame.At(x, y)) << " " << gpu::test::Hex(plain.At(x, y));
     }
   }
+}
+
+TEST_F(GlowRenderTest, MoreSpritesThanOneDrawReachesDrawOneDrawsWorth) {
+  // One effect draw reaches the sprites of one run of 16-bit indices; the
+  // batch holds the indices of one run only.
+  DS_DischargeFXConstructor layer = Discharge(kMaxSpritesPerBatch + 3000);
+  layer.jitter.SetValue(0);
+  const DS_GlowingObj& bolt = Add(layer);
+  const Picture frame = Frame(0.1f);
+  EXPECT_EQ(bolt.FilledSprites(), kMaxSpritesPerBatch + 3000);
+  EXPECT_EQ(bolt.indexedPrimitiveCount, kMaxSpritesPerBatch * kTrianglesPerSprite);
+  ASSERT_EQ(scene->calls.size(), 5u);
+  EXPECT_TRUE(misuses.empty()) << misuses.front();
+  EXPECT_FALSE(std::any_of(frame.pixels.begin(), frame.pixels.end(), Magenta));
+  // The first sprites run from the start point on.
+  EXPECT_GT(Brightness(frame.At(30, 32)), 400) << gpu::test::Hex(frame.At(30, 32));
 }
 
 TEST_F(GlowRenderTest, WithoutItsEffectALayerDrawsNothingAndLeavesThePicture) {
