@@ -48,8 +48,7 @@ float OffLine(const Vector3& p, const Vector3& a, const Vector3& b) {
 
 bool AllFinite(const std::vector<DX_V::PCT>& vertices) {
   return std::all_of(vertices.begin(), vertices.end(), [](const DX_V::PCT& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
-           std::isfinite(v.v);
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) && std::isfinite(v.v);
   });
 }
 
@@ -144,7 +143,9 @@ TEST_P(DischargeChains, TheSpritesJoinEndToEndFromStartToEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DischargeChains, ::testing::ValuesIn(kChains),
-                         [](const ::testing::TestParamInfo<ChainCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ChainCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(DischargeTest, NoCountDrawsNothing) {
   const Made made = Make(Bolt(0, {0, 0, 0}, {100, 0, 0}, 50));
@@ -342,8 +343,9 @@ TEST_P(DischargeMorph, TheDrawnPathMovesTowardTheNewPathAndNoFurther) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, DischargeMorph, ::testing::Values(MorphCase{50, false}, MorphCase{100, true},
-                                                             MorphCase{200, true}, MorphCase{5000, true}),
+INSTANTIATE_TEST_SUITE_P(, DischargeMorph,
+                         ::testing::Values(MorphCase{50, false}, MorphCase{100, true}, MorphCase{200, true},
+                                           MorphCase{5000, true}),
                          [](const ::testing::TestParamInfo<MorphCase>& param) {
                            return "rate_value_" + std::to_string(param.param.morphRate);
                          });

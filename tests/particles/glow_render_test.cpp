@@ -41,7 +41,6 @@ const FileLinkKey kGlowEffect{u"shelfpack.dll", 97};
 const FileLinkKey kBoltPicture{u"shelfpack.dll", 95};
 const FileLinkKey kPlainBoltPicture{u"shelfpack.dll", 98};
 
-
 float F(std::uint32_t value) { return static_cast<float>(value); }
 Argb Rgba(float alpha, float r, float g, float b) {
   const auto byte = [](float value) { return static_cast<Argb>(255.0f * std::clamp(value, 0.0f, 1.0f) + 0.5f); };
@@ -108,8 +107,7 @@ class RecordingScene final : public DS_2D_Light {
     calls.push_back(call);
     DS_2D_Light::DrawQuadWithEffect(screen, geometry, effect);
   }
-  void DrawSpritesWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PCT>& geometry,
-                             gpu::Effect& effect) override {
+  void DrawSpritesWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) override {
     Call call{"sprites"};
     call.technique = effect.CurrentTechnique();
     calls.push_back(call);
