@@ -147,6 +147,12 @@ end
 fragment Shape
 void main() { fragColor = texture(Texture1Sampler, vTex0.xy) * vDiffuse; }
 end
+fragment Gather
+void main() {
+  vec4 c = texture(Texture1Sampler, vTex0.xy) * vDiffuse;
+  fragColor = vec4(c.rgb * c.a, c.a);
+}
+end
 fragment Screen
 void main() {
   vec3 below = texture(Texture1Sampler, vTex0.xy).rgb;
@@ -169,7 +175,7 @@ technique Blend_Max
     blendop max
     cull none
     zenable off
-    fragment Shape
+    fragment Gather
   end
 end
 technique Blend_Screen

@@ -82,10 +82,10 @@ Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures, const std::v
 bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y);
 
 // An effect with the techniques and parameters of a glow effect: it gathers
-// the glow with maximum blending ("Blend_Max", Texture1 × vertex colour),
-// screens ("Blend_Screen") or mixes ("Blend_Normal") it in BlendColor over the
-// picture so far (Texture1 the picture, Texture2 the glow), and adds the
-// sprites ("Common").
+// the glow with maximum blending ("Blend_Max": Texture1 × vertex colour, its
+// colour weighted by its alpha), screens ("Blend_Screen") or mixes
+// ("Blend_Normal") it in BlendColor over the picture so far (Texture1 the
+// picture, Texture2 the glow), and adds the sprites ("Common").
 std::string GlowTestEffect();
 
 // A screen with a headless device, and a resource store over it.
