@@ -3,6 +3,7 @@
 #include "archive/factory.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
+#include "layers/particles/discharge_fx_constructor.h"
 #include "layers/particles/fish_constructor.h"
 #include "layers/particles/flow_constructor.h"
 #include "layers/particles/flower_constructor.h"
@@ -31,6 +32,7 @@ void RegisterParticleLayers() {
   RegisterLayer<DS_StatObjConstructor>(DS_StatObjConstructor::kClassName);
   RegisterLayer<DS_FlowerConstructor>(DS_FlowerConstructor::kClassName);
   RegisterLayer<DS_DischargeConstructor>(DS_DischargeConstructor::kClassName);
+  RegisterLayer<DS_DischargeFXConstructor>(DS_DischargeFXConstructor::kClassName);
 }
 
 }  // namespace tl

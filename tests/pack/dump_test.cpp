@@ -138,6 +138,14 @@ TEST_F(DumpTest, EveryLayerClassComesBackByteForByte) {
        {"fireArea", {{0, 0, 0}, {0, 100.5, 0}, {80, 0, 0}, {80, 100.5, "NaN"}}},
        {"flameScale", 50},
        {"reserved2", -4}},
+      {{"class", "DS_DischargeFXConstructor"},
+       {"startPoint", {12.5, -3.0, 0.25}},
+       {"endPoint", {600.0, "NaN", 1e-7}},
+       {"jitter", 35},
+       {"boltStyle", 0},
+       {"glowColor", 0x00FF3366},
+       {"glowStrength", 140},
+       {"effectLink", {{"path", "effects\\glow.fx"}, {"stamp", -2}}}},
   };
   const Json description = {
       {"slides",

@@ -1,5 +1,7 @@
 // A particle layer allocates nothing per frame: Advance moves every particle,
-// steps the picture animation and rewrites the sprite batch in place. The
+// steps the picture animation and rewrites the sprite batch in place; a
+// glowing discharge also makes its new paths in place and draws its glow
+// without allocating. The
 // global operator new of this test program counts every allocation.
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
+#include "layers/particles/discharge_fx_constructor.h"
 #include "layers/particles/fish_constructor.h"
 #include "layers/particles/flow_constructor.h"
 #include "layers/particles/flower_constructor.h"
@@ -23,6 +26,7 @@
 #include "layers/particles/rain_constructor.h"
 #include "layers/particles/sparkle_constructor.h"
 #include "layers/particles/stat_obj_constructor.h"
+#include "scenes/ds_2d_light.h"
 #include "tests/particles/particle_test_support.h"
 
 namespace {
@@ -112,6 +116,51 @@ TEST_F(NoAllocationTest, CreaturesLightGrassAndPlacedPicturesAdvanceWithoutAlloc
   EXPECT_EQ(FrameAllocations(flowers), 0);
   DS_DischargeConstructor discharges;
   EXPECT_EQ(FrameAllocations(discharges), 0);
+  DS_DischargeFXConstructor glowing;
+  glowing.endPoint.SetValue(Vector3{300, 200, 0});
+  EXPECT_EQ(FrameAllocations(glowing), 0);
+}
+
+TEST_F(NoAllocationTest, AGlowingDischargeAdvancesAndDrawsWithoutAllocating) {
+  const FileLinkKey effectLink{u"shelfpack.dll", 97};
+  const std::string effect = GlowTestEffect();
+  const Bytes sky = PngOf(32, 24, [](std::uint32_t x, std::uint32_t y) { return 0xFF102040u + x + (y << 8); });
+  const Bytes bolt = PngOf(16, 8, [](std::uint32_t, std::uint32_t y) { return y % 4 == 2 ? 0xFFFFFFFFu : 0u; });
+  UseStore(StoreWithPictures({{kBlink, {sky}, {}}, {{u"shelfpack.dll", 95}, {bolt}, {}}},
+                             {{effectLink, Bytes(effect.begin(), effect.end())}}));
+  DS_2D_Light scene;
+  scene.PictureLink().SetValue(kBlink);
+  scene.SetPicturePosition(screen, kPositionFit);
+  scene.CreateDeviceResources(screen);
+  scene.Resize(screen, 1, 1);
+  scene.Resize(screen, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+  scene.ArmCamera();
+  scene.RestoreDeviceResources(screen);
+
+  DS_DischargeFXConstructor layer;
+  layer.count.SetValue(40);
+  layer.startPoint.SetValue(Vector3{5, 5, 0});
+  layer.endPoint.SetValue(Vector3{120, 90, 0});
+  layer.overlayImage.SetValue({u"shelfpack.dll", 95});
+  std::vector<std::shared_ptr<DS_ABObj>> objects{layer.CreateObject(screen)};
+  ASSERT_TRUE(objects[0]->UsesBackground()) << "the effect was made";
+  const auto frame = [&](float time) {
+    ASSERT_TRUE(device->BeginScene());
+    scene.Advance(screen, time);
+    objects[0]->Advance(screen, time);
+    scene.RenderSlide(screen, objects);
+    scene.FinishFrame(screen);
+    ASSERT_TRUE(device->EndScene());
+  };
+  // The first frames make what a frame keeps (the effect's programs, the
+  // scene's saved layouts).
+  frame(0.02f);
+  frame(0.04f);
+  const long long before = allocations.load();
+  for (int i = 3; i <= 62; ++i) frame(static_cast<float>(i) * 0.02f);  // a new path every sixth frame
+  EXPECT_EQ(allocations.load() - before, 0);
+  const auto& discharge = static_cast<const DS_DischargeFXConstructor&>(objects[0]->Layer());
+  EXPECT_GT(discharge.lastRegen, 1.0f) << "new paths were made during the frames counted";
 }
 
 TEST_F(NoAllocationTest, TheCounterSeesAllocations) {

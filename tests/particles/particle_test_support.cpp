@@ -42,7 +42,7 @@ bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y) {
   return false;
 }
 
-Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures) {
+Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures, const std::vector<StoredFile>& files) {
   return WriteBytes([&](DS_IOF_W& out) {
     WriteItemHeader(out, u"DS_DocResManager", 3);
     // 1. Loaded pictures: a file record per frame.
@@ -69,8 +69,18 @@ Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures) {
       out.WriteULong(static_cast<std::uint32_t>(picture.durations.size()));
       for (const float seconds : picture.durations) out.WriteFloat(seconds);
     }
-    // 3. and 4. No other files, no GUID pictures.
-    out.WriteULong(0);
+    // 3. Other files.
+    out.WriteULong(static_cast<std::uint32_t>(files.size()));
+    for (const StoredFile& file : files) {
+      out.WriteString(file.link.path);
+      out.WriteInt64(file.link.stamp);
+      out.WriteULong(1);
+      EmbeddedFile record;
+      record.name = file.link.path;
+      record.bytes = file.bytes;
+      out.WriteFileRecord(record);
+    }
+    // 4. No GUID pictures.
     out.WriteULong(0);
   });
 }
@@ -113,6 +123,89 @@ std::vector<std::uint16_t> IndicesOf(ParticleGeomArray& batch) {
   std::vector<std::uint16_t> indices(locked.begin(), locked.end());
   batch.UnlockIndices();
   return indices;
+}
+
+std::string GlowTestEffect() {
+  return R"(tessaloom-effect 1
+float4 BlendColor 1 1 1 1
+texture Texture1
+  sampler Texture1Sampler
+  minfilter linear
+  magfilter linear
+  addressu clamp
+  addressv clamp
+  empty white
+end
+texture Texture2
+  sampler Texture2Sampler
+  minfilter linear
+  magfilter linear
+  addressu clamp
+  addressv clamp
+  empty transparent
+end
+fragment Shape
+void main() { fragColor = texture(Texture1Sampler, vTex0.xy) * vDiffuse; }
+end
+fragment Gather
+void main() {
+  vec4 c = texture(Texture1Sampler, vTex0.xy) * vDiffuse;
+  fragColor = vec4(c.rgb * c.a, c.a);
+}
+end
+fragment Screen
+void main() {
+  vec3 below = texture(Texture1Sampler, vTex0.xy).rgb;
+  vec3 glow = texture(Texture2Sampler, vTex0.xy).rgb * BlendColor.rgb * BlendColor.a;
+  fragColor = vec4(1.0 - (1.0 - below) * (1.0 - glow), 1.0);
+}
+end
+fragment Normal
+void main() {
+  vec3 below = texture(Texture1Sampler, vTex0.xy).rgb;
+  float glow = texture(Texture2Sampler, vTex0.xy).a * BlendColor.a;
+  fragColor = vec4(mix(below, BlendColor.rgb, clamp(glow, 0.0, 1.0)), 1.0);
+}
+end
+technique Blend_Max
+  pass
+    alphablend on
+    srcblend one
+    destblend one
+    blendop max
+    cull none
+    zenable off
+    fragment Gather
+  end
+end
+technique Blend_Screen
+  pass
+    alphablend off
+    cull none
+    zenable off
+    fragment Screen
+  end
+end
+technique Blend_Normal
+  pass
+    alphablend off
+    cull none
+    zenable off
+    fragment Normal
+  end
+end
+technique Common
+  pass
+    alphablend on
+    srcblend srcalpha
+    destblend one
+    blendop add
+    cull none
+    zenable off
+    fragment Shape
+  end
+end
+)";
 }
 
 }  // namespace tl::test

@@ -69,12 +69,24 @@ struct StoredPicture {
   std::vector<Bytes> frames;
   std::vector<float> durations;
 };
-// The archive form of a resource store holding the pictures.
-Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures);
+// A file of a resource store's other files (an effect, a sound), one record.
+struct StoredFile {
+  FileLinkKey link;
+  Bytes bytes;
+};
+// The archive form of a resource store holding the pictures and other files.
+Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures, const std::vector<StoredFile>& files = {});
 
 // Whether pixel (x, y) lies within one pixel of the box around one of the
 // drawn sprites' quads (a parallelogram for god rays and grass).
 bool InsideASprite(const DS_SpriteArrayObj& sprites, int x, int y);
+
+// An effect with the techniques and parameters of a glow effect: it gathers
+// the glow with maximum blending ("Blend_Max": Texture1 × vertex colour, its
+// colour weighted by its alpha), screens ("Blend_Screen") or mixes
+// ("Blend_Normal") it in BlendColor over the picture so far (Texture1 the
+// picture, Texture2 the glow), and adds the sprites ("Common").
+std::string GlowTestEffect();
 
 // A screen with a headless device, and a resource store over it.
 class ParticleDeviceTest : public ::testing::Test {

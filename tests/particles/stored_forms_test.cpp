@@ -1,5 +1,5 @@
-// The stored forms of the families of fog, god rays, lightning and grass
-// (written here field by field in their archive order), their current form
+// The stored forms of the families of fog, god rays, lightning, grass and
+// glowing discharges (written here field by field in their archive order), their current form
 // written back, and every family's form cut short at each byte: a damaged
 // archive ends the read without harm.
 
@@ -13,6 +13,7 @@
 #include "archive/factory.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
+#include "layers/particles/discharge_fx_constructor.h"
 #include "layers/particles/fish_constructor.h"
 #include "layers/particles/flower_constructor.h"
 #include "layers/particles/fog_constructor.h"
@@ -115,6 +116,36 @@ const StoredFamily kStoredFamilies[] = {
        w.WriteUInt(15);
      },
      nullptr},
+    {"glowing_discharges", &typeid(DS_DischargeFXConstructor),
+     [](DS_IOF_W& w) {
+       WriteItemHeader(w, u"DS_DischargeFXConstructor", 1);
+       for (const float value : {10.5f, -2.0f, 0.25f, 300.0f, 40.0f, 0.0f}) w.WriteFloat(value);
+       w.WriteUInt(30);   // jitter
+       w.WriteInt(0);     // boltStyle
+       w.WriteUInt(40);   // flickerInterval
+       w.WriteUInt(120);  // morphRate
+       WriteItemHeader(w, u"DS_GlowEffectCtrl", 1);
+       w.WriteULong(0x00123456);  // glowColor
+       w.WriteUInt(150);          // glowStrength
+       WriteItemHeader(w, u"DS_FXParticleSystemCtrl", 1);
+       w.WriteString(u"effects\\glow.fx");
+       w.WriteInt64(-7);
+     },
+     [](const DS_ABObj_Constructor& layer) {
+       const auto& bolt = dynamic_cast<const DS_DischargeFXConstructor&>(layer);
+       EXPECT_EQ(bolt.startPoint.Value(), (Vector3{10.5f, -2.0f, 0.25f}));
+       EXPECT_EQ(bolt.endPoint.Value(), (Vector3{300.0f, 40.0f, 0.0f}));
+       // The scaled values are derived from what was read.
+       EXPECT_FLOAT_EQ(bolt.jitter.Derived(), 0.3f);
+       EXPECT_EQ(bolt.boltStyle.Value(), 0);
+       EXPECT_FLOAT_EQ(bolt.flickerInterval.Derived(), 0.06f);
+       EXPECT_FLOAT_EQ(bolt.morphRate.Derived(), 12.0f);
+       EXPECT_EQ(bolt.glowColor.Value(), 0x00123456u);
+       EXPECT_FLOAT_EQ(bolt.glowStrength.Derived(), 1.5f);
+       EXPECT_EQ(bolt.effectLink.Value(), (FileLinkKey{u"effects\\glow.fx", -7}));
+       // The sprite level's colour replaces the discharge's default.
+       EXPECT_EQ(bolt.color.Value(), SpriteLevelData{}.color);
+     }},
 };
 
 Bytes StoredBytes(const StoredFamily& family, std::uint32_t spriteVersion) {

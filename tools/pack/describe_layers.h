@@ -24,11 +24,14 @@
 #include "layers/effects/waves_fx.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
+#include "layers/particles/discharge_fx_constructor.h"
 #include "layers/particles/fish_constructor.h"
 #include "layers/particles/flow_constructor.h"
 #include "layers/particles/flower_constructor.h"
 #include "layers/particles/fog_constructor.h"
+#include "layers/particles/fx_particle_system_ctrl.h"
 #include "layers/particles/ghost_constructor.h"
+#include "layers/particles/glow_effect_ctrl.h"
 #include "layers/particles/god_ray_constructor.h"
 #include "layers/particles/grass_constructor.h"
 #include "layers/particles/lighting_constructor.h"
@@ -266,6 +269,33 @@ void Describe(B& b, DS_FireFX& layer) {
   b.Field("density", layer.density);
   b.Field("brightness", layer.brightness);
   b.Field("flameScale", layer.flameScale);
+}
+
+// ---- Effect particle layers ----
+
+template <class B>
+void Describe(B& b, DS_FXParticleSystemCtrl& layer) {
+  Describe(b, static_cast<DS_ParticleSystemCtrl&>(layer));
+  b.Field("effectLink", layer.effectLink);
+}
+
+template <class B>
+void Describe(B& b, DS_GlowEffectCtrl& layer) {
+  Describe(b, static_cast<DS_FXParticleSystemCtrl&>(layer));
+  b.Field("glowColor", layer.glowColor);
+  b.Field("glowStrength", layer.glowStrength);
+}
+
+// startPoint and endPoint are [x, y, z] in scene pixels.
+template <class B>
+void Describe(B& b, DS_DischargeFXConstructor& layer) {
+  Describe(b, static_cast<DS_GlowEffectCtrl&>(layer));
+  b.Field("startPoint", layer.startPoint);
+  b.Field("endPoint", layer.endPoint);
+  b.Field("jitter", layer.jitter);
+  b.Field("boltStyle", layer.boltStyle);
+  b.Field("flickerInterval", layer.flickerInterval);
+  b.Field("morphRate", layer.morphRate);
 }
 
 // ---- Sound layers ----

@@ -40,6 +40,7 @@ KindRegistry<DS_ABObj_Constructor>& LayerKinds() {
     made.Add<DS_LightFX>("DS_LightFX");
     made.Add<DS_MoveFX>("DS_MoveFX");
     made.Add<DS_FireFX>("DS_FireFX");
+    made.Add<DS_DischargeFXConstructor>("DS_DischargeFXConstructor");
     made.Add<DS_WAV_Constructor>("DS_WAV_Constructor");
     return made;
   }();
