@@ -53,10 +53,29 @@ TEST(ProjectClasses, EveryPlayableClassIsRegisteredUnderItsOwnName) {
   EXPECT_EQ(Utf8(SlideRegistry().Names()), std::vector<std::string>{"DS_SlideContainer"});
   EXPECT_EQ(Utf8(SceneRegistry().Names()), std::vector<std::string>{"DS_2D_Light"});
   const std::vector<std::string> layers = {
-      "DS_BirdConstructor",    "DS_DischargeConstructor", "DS_DischargeFXConstructor", "DS_FishConstructor",
-      "DS_FlowConstructor",    "DS_FlowerConstructor",    "DS_FogConstructor",         "DS_GhostConstructor",
-      "DS_GodRayConstructor",  "DS_GrassConstructor",     "DS_LightingConstructor",    "DS_RainConstructor",
-      "DS_SparkleConstructor", "DS_StatObjConstructor",   "DS_WAV_Constructor",
+      "DS_BackgroundCopy",
+      "DS_BirdConstructor",
+      "DS_DischargeConstructor",
+      "DS_DischargeFXConstructor",
+      "DS_FireFX",
+      "DS_FishConstructor",
+      "DS_FlowConstructor",
+      "DS_FlowerConstructor",
+      "DS_FogConstructor",
+      "DS_GhostConstructor",
+      "DS_GodRayConstructor",
+      "DS_GrassConstructor",
+      "DS_LightFX",
+      "DS_LightingConstructor",
+      "DS_MoveFX",
+      "DS_PatternBrush",
+      "DS_PatternBrushC",
+      "DS_RainConstructor",
+      "DS_SparkleConstructor",
+      "DS_StatObjConstructor",
+      "DS_WAV_Constructor",
+      "DS_WaterFX",
+      "DS_WavesFX",
   };
   EXPECT_EQ(Utf8(LayerRegistry().Names()), layers);
 
