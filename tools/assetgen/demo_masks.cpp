@@ -56,6 +56,9 @@ float GullCopies(float u, float v) {
   return alpha;
 }
 
+// Coast: the sun's path on the sea, where glints twinkle.
+float Glints(float u, float v) { return Ellipse(u, v, 0.78f, 0.74f, 0.07f, 0.22f, 0.6f) * Smooth(0.49f, 0.55f, v); }
+
 // Meadow (1600 × 900): the setting sun and the glow round it.
 float Sun(float u, float v) { return Ellipse(u, v, 0.7f, 0.49f, 0.16f, 0.2f, 0.7f); }
 
@@ -80,6 +83,7 @@ DecodedImage DrawDemoMaskSeaFar() { return Mask(600, 450, SeaFar); }
 DecodedImage DrawDemoMaskSeaNear() { return Mask(600, 450, SeaNear); }
 DecodedImage DrawDemoMaskClouds() { return Mask(600, 450, Clouds); }
 DecodedImage DrawDemoMaskGulls() { return Mask(600, 450, GullCopies); }
+DecodedImage DrawDemoMaskGlints() { return Mask(600, 450, Glints); }
 DecodedImage DrawDemoMaskSun() { return Mask(800, 450, Sun); }
 DecodedImage DrawDemoMaskSky() { return Mask(800, 450, Sky); }
 DecodedImage DrawDemoMaskFirelight() { return Mask(800, 450, Firelight); }

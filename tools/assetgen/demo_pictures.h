@@ -24,6 +24,7 @@ DecodedImage DrawDemoMaskSeaFar();     // coast: the open sea
 DecodedImage DrawDemoMaskSeaNear();    // coast: the foreground water
 DecodedImage DrawDemoMaskClouds();     // coast: the clouds
 DecodedImage DrawDemoMaskGulls();      // coast: where the gulls' copy flies
+DecodedImage DrawDemoMaskGlints();     // coast: the sun's path on the sea
 DecodedImage DrawDemoMaskSun();        // meadow: the setting sun
 DecodedImage DrawDemoMaskSky();        // meadow: the upper sky
 DecodedImage DrawDemoMaskFirelight();  // meadow: round the campfire

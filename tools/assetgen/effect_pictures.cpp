@@ -105,9 +105,9 @@ float FlameTongues(float u, float v) {
 // the half's centre line. Beyond the middle, the repeated path fades and
 // narrows to a point inside the end caps.
 struct BoltStyle {
-  int bends;            // corners of the path per period
-  float swing;          // how far the corners stray from the centre line, in pixels
-  bool smooth;          // a wavy path instead of straight strokes between corners
+  int bends;               // corners of the path per period
+  float swing;             // how far the corners stray from the centre line, in pixels
+  bool smooth;             // a wavy path instead of straight strokes between corners
   float core, glow, halo;  // widths (standard deviations) in pixels
   Rgba coreColour, glowColour, haloColour;
   float haloStrength;
@@ -144,7 +144,8 @@ std::vector<Stroke> BoltStrokes(const BoltStyle& style, int variant) {
       const float at = t * static_cast<float>(style.bends);
       const auto k = std::min(static_cast<int>(at), style.bends - 1);
       const float f = at - static_cast<float>(k), s = 0.5f - 0.5f * std::cos(f * 3.1415927f);
-      y = corner[static_cast<std::size_t>(k)] + (corner[static_cast<std::size_t>(k) + 1] - corner[static_cast<std::size_t>(k)]) * s;
+      y = corner[static_cast<std::size_t>(k)] +
+          (corner[static_cast<std::size_t>(k) + 1] - corner[static_cast<std::size_t>(k)]) * s;
     } else {
       y = corner[static_cast<std::size_t>(i)];
     }
@@ -237,15 +238,33 @@ DecodedImage DrawFirePattern() {
 }
 
 DecodedImage DrawJaggedBolt() {
-  return DrawBolts({.bends = 14, .swing = 9.0f, .smooth = false, .core = 0.9f, .glow = 2.6f, .halo = 7.0f,
-                    .coreColour = {1.0f, 1.0f, 1.0f}, .glowColour = {0.65f, 0.82f, 1.0f},
-                    .haloColour = {0.25f, 0.45f, 1.0f}, .haloStrength = 0.55f, .branches = 2, .seed = 95});
+  return DrawBolts({.bends = 14,
+                    .swing = 9.0f,
+                    .smooth = false,
+                    .core = 0.9f,
+                    .glow = 2.6f,
+                    .halo = 7.0f,
+                    .coreColour = {1.0f, 1.0f, 1.0f},
+                    .glowColour = {0.65f, 0.82f, 1.0f},
+                    .haloColour = {0.25f, 0.45f, 1.0f},
+                    .haloStrength = 0.55f,
+                    .branches = 2,
+                    .seed = 95});
 }
 
 DecodedImage DrawPlasmaBolt() {
-  return DrawBolts({.bends = 5, .swing = 7.0f, .smooth = true, .core = 2.4f, .glow = 5.0f, .halo = 9.0f,
-                    .coreColour = {1.0f, 0.92f, 1.0f}, .glowColour = {0.85f, 0.45f, 1.0f},
-                    .haloColour = {0.45f, 0.2f, 0.95f}, .haloStrength = 0.7f, .branches = 0, .seed = 98});
+  return DrawBolts({.bends = 5,
+                    .swing = 7.0f,
+                    .smooth = true,
+                    .core = 2.4f,
+                    .glow = 5.0f,
+                    .halo = 9.0f,
+                    .coreColour = {1.0f, 0.92f, 1.0f},
+                    .glowColour = {0.85f, 0.45f, 1.0f},
+                    .haloColour = {0.45f, 0.2f, 0.95f},
+                    .haloStrength = 0.7f,
+                    .branches = 0,
+                    .seed = 98});
 }
 
 }  // namespace tl::assetgen

@@ -40,6 +40,7 @@ constexpr std::array kPictures{
     Picture{"demo-mask-sea-near", DrawDemoMaskSeaNear},
     Picture{"demo-mask-clouds", DrawDemoMaskClouds},
     Picture{"demo-mask-gulls", DrawDemoMaskGulls},
+    Picture{"demo-mask-glints", DrawDemoMaskGlints},
     Picture{"demo-mask-sun", DrawDemoMaskSun},
     Picture{"demo-mask-sky", DrawDemoMaskSky},
     Picture{"demo-mask-firelight", DrawDemoMaskFirelight},
