@@ -42,6 +42,14 @@ std::atomic<long long> allocations{0};
 }
 [[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
 [[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+// The standard library asks for some buffers without exceptions (a stable
+// sort's scratch space); they are counted too and must come from the same
+// heap as the rest, or a sanitizer sees them freed by the wrong function.
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace tl::test {
 namespace {
