@@ -74,6 +74,33 @@ void DS_FX_Constructor::MakeUnique() {
 void DS_FX_Constructor::LoadEffect(ScreenContext& screen, std::shared_ptr<gpu::Texture> maskTexture) {
   effect = screen.store != nullptr ? screen.store->GetEffect(effectLink.Value()) : nullptr;
   SetMask(std::move(maskTexture));
+  maskArea = mask ? OpaqueArea(*mask) : std::nullopt;
+  maskQuad_ = std::make_shared<DS_SimpleMesh<DX_V::PT>>();
+  maskQuad_->primitiveType = gpu::PrimitiveType::TriangleStrip;
+  maskQuad_->primitiveCount = 2;
+  if (!maskQuad_->CreateVertexBuffer(screen.device, PictureQuad::kVertices)) maskQuad_.reset();
+  placedWidth_ = placedHeight_ = 0.0f;
+}
+
+bool DS_FX_Constructor::PlaceMaskQuad(float width, float height, const MaskArea& area) {
+  if (!maskQuad_) return false;
+  const bool placed = placedWidth_ == width && placedHeight_ == height && placedArea_.u0 == area.u0 &&
+                      placedArea_.v0 == area.v0 && placedArea_.u1 == area.u1 && placedArea_.v1 == area.v1;
+  if (placed) return true;
+  const std::span<DX_V::PT> vertices = maskQuad_->LockVertices();
+  if (vertices.size() < PictureQuad::kVertices) return false;
+  // The picture quad's corner order, over the area only, with the texture
+  // coordinates the whole quad has there.
+  for (std::size_t i = 0; i < PictureQuad::kVertices; ++i) {
+    const float u = PictureQuad::kCornerU[i] == 0 ? area.u0 : area.u1;
+    const float v = PictureQuad::kCornerV[i] == 0 ? area.v0 : area.v1;
+    vertices[i] = DX_V::PT{u * width, v * height, 0.0f, u, v};
+  }
+  maskQuad_->UnlockVertices();
+  placedArea_ = area;
+  placedWidth_ = width;
+  placedHeight_ = height;
+  return true;
 }
 
 void DS_FX_Constructor::AdvanceEffect(float time) { speed.Advance(time); }
@@ -93,7 +120,16 @@ void DS_FX_Constructor::DrawEffectQuad(ScreenContext& screen, DS_ABRender& scene
   effect->SetFloatArray("Scale", scale);
   effect->SetTexture("Mask", mask);
   effect->SetTexture("Background", scene.SceneSoFar());
-  // 7.
+  // 7. Drawn over the picture, an effect changes nothing outside its mask's
+  // area, so only that part of the quad is drawn (none for a clear mask).
+  if (!ReadsBackground() && maskArea) {
+    const MaskArea area = maskArea->Grown(MaskReach());
+    if (area.IsEmpty()) return;
+    if (PlaceMaskQuad(width, height, area)) {
+      scene.DrawQuadWithEffect(screen, *maskQuad_, *effect);
+      return;
+    }
+  }
   scene.DrawQuadWithEffect(screen, scene.BackgroundQuad(), *effect);
 }
 

@@ -21,12 +21,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "archive/guid.h"
 #include "archive/primitives.h"
 #include "document/doc_res_types.h"
 #include "document/file_link.h"
+#include "drawing/simple_mesh.h"
+#include "drawing/vertex_formats.h"
 #include "layers/base/ds_abobj_constructor.h"
+#include "layers/effects/mask_area.h"
 #include "params/media_param_t.h"
 #include "params/media_speed_param.h"
 #include "params/scaled_param.h"
@@ -74,6 +78,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // A deep copy of the layer (the effect and mask shared).
   virtual std::unique_ptr<DS_FX_Constructor> Clone() const = 0;
 
+  // How far (in texture units) the effect may change the picture beyond its
+  // mask's area; the move takes its area along.
+  virtual float MaskReach() const { return 0.0f; }
+
   // True when the layer reads the picture drawn below it.
   bool ReadsBackground() const { return usesBackground.Value() != 0; }
   // The effect's clock.
@@ -88,6 +96,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   Flag maskFlag = true;                 // stored for the authoring tool
   std::shared_ptr<gpu::Texture> mask;   // run-time
   std::shared_ptr<gpu::Effect> effect;  // run-time, shared with the store
+  // Run-time: where the mask lets the effect show (unknown without a mask
+  // whose texels could be read).
+  std::optional<MaskArea> maskArea;
 
  protected:
   // A new layer whose effect link is the stock module's `effectId`, with a
@@ -100,6 +111,16 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // "Scale", "Mask" and "Background", then the picture quad through the
   // effect. The caller has checked that there is an effect.
   void DrawEffectQuad(ScreenContext& screen, DS_ABRender& scene);
+
+ private:
+  // The mask quad over `area` of a width × height picture; false when it has no buffer.
+  bool PlaceMaskQuad(float width, float height, const MaskArea& area);
+
+  // Made by LoadEffect on the layer copy's own screen (a copy shares it until then).
+  std::shared_ptr<DS_SimpleMesh<DX_V::PT>> maskQuad_;
+  MaskArea placedArea_{0, 0, 0, 0};
+  float placedWidth_ = 0.0f;
+  float placedHeight_ = 0.0f;
 };
 
 }  // namespace tl

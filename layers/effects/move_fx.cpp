@@ -44,6 +44,8 @@ void DS_MoveFX::AdvanceEffect(float time) {
   shift = {direction.x * b, direction.y * b};
 }
 
+float DS_MoveFX::MaskReach() const { return std::fabs(distance.Derived()); }
+
 void DS_MoveFX::RenderEffect(ScreenContext& screen, DS_ABRender& scene) {
   if (!effect) return;
   effect->SetFloatArray("Direction", shift);

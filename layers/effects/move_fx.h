@@ -29,6 +29,8 @@ class DS_MoveFX final : public DS_DirectionBased {
   // The clock, then the shift for the new phase.
   void AdvanceEffect(float time) override;
   void RenderEffect(ScreenContext& screen, DS_ABRender& scene) override;
+  // The area moves as far as the distance, either way.
+  float MaskReach() const override;
 
   MediaParamT<std::int32_t> moveMode;
   std::array<float, 2> shift{};  // run-time: texture units

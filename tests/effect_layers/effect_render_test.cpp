@@ -164,6 +164,27 @@ TEST_P(EffectRender, WithoutAMaskPictureShowsNowhere) {
   }
 }
 
+TEST_P(EffectRender, AClearMaskOverThePictureDrawsNothingAtAll) {
+  // A mask picture that is clear everywhere: drawn over the picture the
+  // effect could change nothing, so its pass is left out.
+  const Guid clear = *GuidFromString(u"{0C0FFEE0-1234-4567-89AB-CDEF01234568}");
+  objects.clear();
+  scene.reset();
+  MakeScene({{clear, MaskPng([](std::uint32_t, std::uint32_t) { return false; })}});
+  ASSERT_TRUE(device->Present());  // counts start afresh
+  const Picture before = Frame();
+  ASSERT_TRUE(device->Present());  // the statistics are a presented frame's
+  const std::uint32_t plainDraws = device->LastFrameStats().draws;
+  ASSERT_GT(plainDraws, 0u);
+  std::unique_ptr<DS_FX_Constructor> layer = GetParam().make();
+  layer->maskId = clear;
+  Place(*layer);
+  const Picture frame = Frame(0.2f);
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(frame.pixels, before.pixels);
+  EXPECT_EQ(device->LastFrameStats().draws, plainDraws);
+}
+
 INSTANTIATE_TEST_SUITE_P(, EffectRender, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& param) { return std::string(param.param.name); });
 

@@ -17,6 +17,7 @@
 #include "layers/effects/background_copy.h"
 #include "layers/effects/fire_fx.h"
 #include "layers/effects/light_fx.h"
+#include "layers/effects/mask_area.h"
 #include "layers/effects/move_fx.h"
 #include "layers/effects/pattern_brush.h"
 #include "layers/effects/underwater_fx.h"
@@ -354,6 +355,42 @@ TEST_F(EffectValues, OnlyAnEffectThatCanRepaintThePictureReadsTheBackground) {
   object->EffectLayer().effect = nullptr;
   device->Clear(gpu::ClearFlags::Target, 0xFFFF00FF, 1.0f);
   EXPECT_EQ(Frame().pixels, plain.pixels) << "the picture, not what the screen held before";
+}
+
+TEST_F(EffectValues, TheMaskAreaIsTheBoxOfItsVisibleTexelsGrownByOne) {
+  struct Case {
+    const char* what;
+    int left, top, right, bottom;  // the visible texels of a 40 × 20 mask, inclusive; left > right: none
+    MaskArea expected;
+  };
+  const Case cases[] = {
+      {"a block inside", 10, 5, 19, 9, {9.0f / 40, 4.0f / 20, 21.0f / 40, 11.0f / 20}},
+      {"one texel", 0, 0, 0, 0, {0, 0, 2.0f / 40, 2.0f / 20}},
+      {"reaching the far edges", 30, 10, 39, 19, {29.0f / 40, 9.0f / 20, 1, 1}},
+      {"clear everywhere", 1, 0, 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Argb> texels(40 * 20, 0x00FFFFFFu);
+    for (int y = c.top; y <= c.bottom; ++y)
+      for (int x = c.left; x <= c.right; ++x) texels[static_cast<std::size_t>(y * 40 + x)] = 0x01FFFFFFu;
+    const auto mask = gpu::test::MakeArgbTexture(*device, 40, 20, texels);
+    ASSERT_NE(mask, nullptr);
+    const std::optional<MaskArea> area = OpaqueArea(*mask);
+    ASSERT_TRUE(area.has_value()) << c.what;
+    EXPECT_NEAR(area->u0, c.expected.u0, 1e-6f) << c.what;
+    EXPECT_NEAR(area->v0, c.expected.v0, 1e-6f) << c.what;
+    EXPECT_NEAR(area->u1, c.expected.u1, 1e-6f) << c.what;
+    EXPECT_NEAR(area->v1, c.expected.v1, 1e-6f) << c.what;
+    EXPECT_EQ(area->IsEmpty(), c.left > c.right) << c.what;
+  }
+  const MaskArea box{0.2f, 0.3f, 0.4f, 0.9f};
+  const MaskArea grown = box.Grown(0.15f);
+  EXPECT_NEAR(grown.u0, 0.05f, 1e-6f);
+  EXPECT_NEAR(grown.v0, 0.15f, 1e-6f);
+  EXPECT_NEAR(grown.u1, 0.55f, 1e-6f);
+  EXPECT_EQ(grown.v1, 1.0f) << "within the picture";
+  const MaskArea nothing{0, 0, 0, 0};
+  EXPECT_TRUE(nothing.Grown(0.5f).IsEmpty()) << "nothing grows from nothing";
 }
 
 TEST_F(EffectValues, WavesAndUnderwater) {

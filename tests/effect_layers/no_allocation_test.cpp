@@ -103,7 +103,8 @@ TEST_P(EffectNoAllocation, FramesAfterTheFirstAllocateNothing) {
     // A few frames first: the driver compiles its variants of a program (with
     // the C++ allocator, which this program counts) as the states it meets
     // change, in the first frames.
-    for (int frameNumber = 1; frameNumber <= kWarmUpFrames; ++frameNumber) DrawFrame(0.05f * static_cast<float>(frameNumber));
+    for (int frameNumber = 1; frameNumber <= kWarmUpFrames; ++frameNumber)
+      DrawFrame(0.05f * static_cast<float>(frameNumber));
     const long long before = allocations.load();
     for (int frameNumber = kWarmUpFrames + 1; frameNumber <= 60; ++frameNumber)
       DrawFrame(0.05f * static_cast<float>(frameNumber));
