@@ -12,30 +12,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "drawing/screen_context.h"
 #include "layers/particles/discharge_fx_constructor.h"
 #include "layers/particles/glowing_obj.h"
 #include "platform/gpu/headless.h"
 
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Not inlined: the compiler would otherwise pair an inlined free with the
-// new-expression and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace tl::bench {
 namespace {
@@ -79,9 +65,9 @@ void Advance(benchmark::State& state) {
   long long frameAllocations = 0;
   for (auto _ : state) {
     time += kFrameSeconds;
-    const long long before = allocations.load(std::memory_order_relaxed);
+    const long long before = AllocationCount();
     object.Advance(screen, time);
-    frameAllocations += allocations.load(std::memory_order_relaxed) - before;
+    frameAllocations += AllocationCount() - before;
     benchmark::ClobberMemory();
   }
   const auto frames = static_cast<double>(state.iterations());

@@ -11,14 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "bench/allocation_counter.h"
 #include "drawing/screen_context.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
@@ -36,21 +35,6 @@
 #include "layers/particles/stat_obj_constructor.h"
 #include "platform/gpu/headless.h"
 
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Every allocation of the program counts; the benchmark reads the difference
-// over its timed frames.
-// Not inlined: the compiler would otherwise pair an inlined free with the
-// new-expression and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace tl::bench {
 namespace {
@@ -173,7 +157,7 @@ void RunLayer(benchmark::State& state, std::unique_ptr<DS_ParticleSystemCtrl> (*
   long long frameAllocations = 0;
   for (auto _ : state) {
     time += kFrameSeconds;
-    const long long before = allocations.load(std::memory_order_relaxed);
+    const long long before = AllocationCount();
     switch (work) {
       case Work::Move:
         object.MoveParticles(time);
@@ -185,7 +169,7 @@ void RunLayer(benchmark::State& state, std::unique_ptr<DS_ParticleSystemCtrl> (*
         object.Advance(screen, time);
         break;
     }
-    frameAllocations += allocations.load(std::memory_order_relaxed) - before;
+    frameAllocations += AllocationCount() - before;
     benchmark::ClobberMemory();
   }
   const auto frames = static_cast<double>(state.iterations());

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <ostream>
 #include <string>
 
+#include "bench/allocation_counter.h"
 #include "layers/effects/background_copy.h"
 #include "layers/effects/fire_fx.h"
 #include "layers/effects/light_fx.h"
@@ -23,27 +22,6 @@
 #include "layers/effects/waves_fx.h"
 #include "tests/effect_layers/effect_scene_fixture.h"
 
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Not inlined: the compiler would otherwise pair an inlined free with the
-// new-expression and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-// The standard library asks for some buffers without exceptions (a stable
-// sort's scratch space); they are counted too and must come from the same
-// heap as the rest, or a sanitizer sees them freed by the wrong function.
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace tl::test {
 namespace {
@@ -105,10 +83,10 @@ TEST_P(EffectNoAllocation, FramesAfterTheFirstAllocateNothing) {
     // change, in the first frames.
     for (int frameNumber = 1; frameNumber <= kWarmUpFrames; ++frameNumber)
       DrawFrame(0.05f * static_cast<float>(frameNumber));
-    const long long before = allocations.load();
+    const long long before = AllocationCount();
     for (int frameNumber = kWarmUpFrames + 1; frameNumber <= 60; ++frameNumber)
       DrawFrame(0.05f * static_cast<float>(frameNumber));
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
   }
 }
 

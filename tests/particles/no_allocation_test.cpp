@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 
+#include "bench/allocation_counter.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
 #include "layers/particles/discharge_fx_constructor.h"
@@ -29,27 +28,6 @@
 #include "scenes/ds_2d_light.h"
 #include "tests/particles/particle_test_support.h"
 
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Not inlined: the compiler would otherwise pair an inlined free with the
-// new-expression and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-// The standard library asks for some buffers without exceptions (a stable
-// sort's scratch space); they are counted too and must come from the same
-// heap as the rest, or a sanitizer sees them freed by the wrong function.
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace tl::test {
 namespace {
@@ -79,9 +57,9 @@ class NoAllocationTest : public ParticleDeviceTest {
     std::unique_ptr<DS_ABObj> object = layer.CreateObject(screen);
     EXPECT_NE(object, nullptr);
     object->Advance(screen, 0.02f);
-    const long long before = allocations.load();
+    const long long before = AllocationCount();
     for (int frame = 2; frame <= 121; ++frame) object->Advance(screen, static_cast<float>(frame) * 0.02f);
-    return allocations.load() - before;
+    return AllocationCount() - before;
   }
 };
 
@@ -164,17 +142,17 @@ TEST_F(NoAllocationTest, AGlowingDischargeAdvancesAndDrawsWithoutAllocating) {
   // scene's saved layouts).
   frame(0.02f);
   frame(0.04f);
-  const long long before = allocations.load();
+  const long long before = AllocationCount();
   for (int i = 3; i <= 62; ++i) frame(static_cast<float>(i) * 0.02f);  // a new path every sixth frame
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
   const auto& discharge = static_cast<const DS_DischargeFXConstructor&>(objects[0]->Layer());
   EXPECT_GT(discharge.lastRegen, 1.0f) << "new paths were made during the frames counted";
 }
 
 TEST_F(NoAllocationTest, TheCounterSeesAllocations) {
-  const long long before = allocations.load();
+  const long long before = AllocationCount();
   auto block = std::make_unique<ParticleRecord>();
-  EXPECT_EQ(allocations.load() - before, 1);
+  EXPECT_EQ(AllocationCount() - before, 1);
 }
 
 }  // namespace
