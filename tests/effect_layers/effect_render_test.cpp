@@ -98,8 +98,7 @@ class EffectRender : public EffectSceneTest, public ::testing::WithParamInterfac
   void SetUp() override {
     EffectSceneTest::SetUp();
     if (IsSkipped()) return;
-    const Bytes stripes =
-        EffectTestPng(8, 8, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFFFFFFFFu : 0xFF000000u; });
+    const Bytes stripes = PngOf(8, 8, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFFFFFFFFu : 0xFF000000u; });
     MakeScene({{kMaskGuid, MaskPng(InLeftHalf)}}, {{kPatternLink, {stripes}, {}}});
     plain = Frame();
   }

@@ -9,33 +9,14 @@
 #include "archive/resource_buffer.h"
 #include "drawing/screen_view.h"
 #include "platform/gpu/headless.h"
-#include "platform/image/png_encode.h"
 
 namespace tl::test {
 
 const FileLinkKey EffectSceneTest::kPictureLink{u"scene.png", 1};
 
-Bytes EffectTestPng(std::uint32_t width, std::uint32_t height,
-                    const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt) {
-  DecodedImage image;
-  image.width = width;
-  image.height = height;
-  image.pitch = width * 4;
-  image.hasAlpha = true;
-  image.frames.resize(1);
-  auto& pixels = image.frames[0].pixels;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const Argb color = colorAt(x, y);
-      for (int shift : {0, 8, 16, 24}) pixels.push_back(static_cast<std::uint8_t>(color >> shift));
-    }
-  }
-  return *EncodePng(image);
-}
-
 Bytes MaskPng(const std::function<bool(std::uint32_t, std::uint32_t)>& inside) {
-  return EffectTestPng(EffectSceneTest::kWidth, EffectSceneTest::kHeight,
-                       [&](std::uint32_t x, std::uint32_t y) { return inside(x, y) ? 0xFFFFFFFFu : 0x00000000u; });
+  return PngOf(EffectSceneTest::kWidth, EffectSceneTest::kHeight,
+               [&](std::uint32_t x, std::uint32_t y) { return inside(x, y) ? 0xFFFFFFFFu : 0x00000000u; });
 }
 
 Argb EffectSceneTest::PictureColor(std::uint32_t x, std::uint32_t y) {
@@ -75,7 +56,7 @@ void EffectSceneTest::MakeScene(const std::vector<Mask>& masks, const std::vecto
     file.bytes = png;
     return file;
   };
-  tables.pictures.push_back({kPictureLink, {record(kPictureLink.path, EffectTestPng(kWidth, kHeight, PictureColor))}});
+  tables.pictures.push_back({kPictureLink, {record(kPictureLink.path, PngOf(kWidth, kHeight, PictureColor))}});
   for (const MorePicture& picture : more) {
     StoredTables::LinkRecords entry{picture.link, {}};
     for (const Bytes& frame : picture.frames) entry.records.push_back(record(picture.link.path, frame));

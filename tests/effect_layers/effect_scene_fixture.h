@@ -22,15 +22,12 @@
 #include "platform/gpu/device.h"
 #include "scenes/ds_2d_light.h"
 #include "tests/gpu/gpu_test_support.h"
+#include "tests/scenes/scene_test_support.h"
 
 namespace tl::test {
 
 using Bytes = std::vector<std::uint8_t>;
 using gpu::Argb;
-
-// A PNG of width × height whose pixel (x, y) is colorAt(x, y).
-Bytes EffectTestPng(std::uint32_t width, std::uint32_t height,
-                    const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt);
 
 class EffectSceneTest : public ::testing::Test {
  public:

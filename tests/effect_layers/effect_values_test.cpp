@@ -280,7 +280,7 @@ class EffectValues : public EffectSceneTest {
     EffectSceneTest::SetUp();
     if (IsSkipped()) return;
     MakeScene({}, {{FileLinkKey{u"pattern.png", 1},
-                    {EffectTestPng(32, 16, [](std::uint32_t, std::uint32_t) { return 0xFF808080u; })},
+                    {PngOf(32, 16, [](std::uint32_t, std::uint32_t) { return 0xFF808080u; })},
                     {}}});
     const std::string_view text(kProbeEffect);
     auto made = gpu::CreateEffect(*device, std::as_bytes(std::span(text.data(), text.size())));

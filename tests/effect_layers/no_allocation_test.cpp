@@ -22,7 +22,6 @@
 #include "layers/effects/waves_fx.h"
 #include "tests/effect_layers/effect_scene_fixture.h"
 
-
 namespace tl::test {
 namespace {
 
@@ -67,7 +66,7 @@ const Kind kKinds[] = {
 class EffectNoAllocation : public EffectSceneTest, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(EffectNoAllocation, FramesAfterTheFirstAllocateNothing) {
-  const Bytes frame = EffectTestPng(8, 8, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFFFFFFFFu : 0u; });
+  const Bytes frame = PngOf(8, 8, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFFFFFFFFu : 0u; });
   MakeScene({{kMask, MaskPng([](std::uint32_t x, std::uint32_t) { return x < 100; })}},
             {{kPattern, {frame, frame, frame}, {0.05f, 0.05f, 0.05f}}});
   for (const bool readsBackground : {false, true}) {
