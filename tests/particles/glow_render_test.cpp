@@ -28,6 +28,7 @@
 namespace tl::test {
 namespace {
 
+using gpu::test::FromFloats;
 using gpu::test::Near;
 using gpu::test::Picture;
 
@@ -42,16 +43,12 @@ const FileLinkKey kBoltPicture{u"shelfpack.dll", 95};
 const FileLinkKey kPlainBoltPicture{u"shelfpack.dll", 98};
 
 float F(std::uint32_t value) { return static_cast<float>(value); }
-Argb Rgba(float alpha, float r, float g, float b) {
-  const auto byte = [](float value) { return static_cast<Argb>(255.0f * std::clamp(value, 0.0f, 1.0f) + 0.5f); };
-  return byte(alpha) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
-}
 
 // A night sky over dark hills.
 Argb Night(std::uint32_t x, std::uint32_t y) {
   const float hill = 110.0f - 14.0f * std::sin(F(x) / 40.0f) - 6.0f * std::sin(F(x) / 11.0f);
-  if (F(y) > hill) return Rgba(1, 0.06f, 0.09f + F(y) / 1400.0f, 0.07f);
-  return Rgba(1, 0.05f + F(y) / 1500.0f, 0.06f + F(y) / 900.0f, 0.18f + F(y) / 500.0f);
+  if (F(y) > hill) return FromFloats(0.06f, 0.09f + F(y) / 1400.0f, 0.07f, 1);
+  return FromFloats(0.05f + F(y) / 1500.0f, 0.06f + F(y) / 900.0f, 0.18f + F(y) / 500.0f, 1);
 }
 
 // Two bolts stacked (v 0 to 0.5 and 0.5 to 1): a thin white core that wanders
@@ -64,7 +61,7 @@ Argb BoltPicture(std::uint32_t x, std::uint32_t y, float tint) {
   const float d = std::fabs(F(y % 16) + 0.5f - (8.0f + wander));
   const float end = std::min({1.0f, u / 0.1f, (1.0f - u) / 0.1f});
   const float core = std::clamp(1.3f - d / 1.6f, 0.0f, 1.0f) * end;
-  return Rgba(core, 1.0f, 1.0f - tint, 1.0f - tint * 0.5f);
+  return FromFloats(1.0f, 1.0f - tint, 1.0f - tint * 0.5f, core);
 }
 
 // The glow shape of a bolt: soft and wide about the middle of each half.
@@ -72,7 +69,7 @@ Argb HaloPicture(std::uint32_t x, std::uint32_t y) {
   const float u = (F(x) + 0.5f) / 32.0f;
   const float d = std::fabs(F(y % 8) + 0.5f - 4.0f) / 4.0f;
   const float fall = std::max(0.0f, 1.0f - d) * std::min({1.0f, u / 0.15f, (1.0f - u) / 0.15f});
-  return Rgba(fall, fall, fall, fall);
+  return FromFloats(fall, fall, fall, fall);
 }
 
 // Records the layer operations an object calls, then draws them.
