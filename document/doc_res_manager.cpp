@@ -360,6 +360,27 @@ const MeshData& DS_DocResManager::GetMesh(const FileLinkKey& link, std::size_t s
   return mesh;
 }
 
+MeshData DS_DocResManager::MeshFromRecord(const EmbeddedFile& record, std::size_t stride) {
+  if (!record.HasBytes()) {
+    if (record.name.empty() && LinkExtension(record.moduleName) == kDllExtension) {
+      return GetMesh(FileLinkKey{record.moduleName, record.resourceId}, stride);
+    }
+    Report("mesh " + Describe(record) + ": nothing embedded");
+    return {};
+  }
+  const auto geometry = LoadXMesh(record.bytes);
+  if (!geometry) {
+    Report("mesh " + Describe(record) + ": " + geometry.error());
+    return {};
+  }
+  auto made = cache_.Device().CreateMesh(*geometry, stride);
+  if (!made) {
+    Report("mesh " + Describe(record) + ": " + made.error());
+    return {};
+  }
+  return std::move(*made);
+}
+
 std::shared_ptr<gpu::Effect> DS_DocResManager::GetEffect(const FileLinkKey& link) {
   // 1. Made before (or failed before: the diagnostic was given then).
   if (const auto found = effects_.find(link); found != effects_.end()) return found->second;

@@ -108,6 +108,9 @@ class DS_DocResManager final : public DS_IOF_Item {
   const TextureSet& GetModuleTextureSet(const FileLinkKey& link);
   const Records& GetFileRecords(const FileLinkKey& link);
   const MeshData& GetMesh(const FileLinkKey& link, std::size_t stride);
+  // A mesh of its own from a record's bytes (a module resource without bytes:
+  // the module's mesh); empty, with one diagnostic, when it cannot be made.
+  MeshData MeshFromRecord(const EmbeddedFile& record, std::size_t stride);
   // The effect, shared with the store (one more reference for the caller); null
   // when it could not be made.
   std::shared_ptr<gpu::Effect> GetEffect(const FileLinkKey& link);

@@ -20,6 +20,8 @@ class Texture;
 }  // namespace gpu
 
 class TargetPair;
+struct MeshArray;
+struct ObjectDrawItem;
 struct PictureQuad;
 struct ScreenContext;
 struct SpriteBatch;
@@ -40,6 +42,11 @@ class DS_ABRender : public DS_IOF_Item {
                                      gpu::Effect& effect) = 0;
   // A particle layer's sprites with their picture (and overlay picture).
   virtual void DrawSpriteArray(ScreenContext& screen, const SpriteBatch& sprites) = 0;
+
+  // A 3D object layer's mesh at each of its placed frames.
+  virtual void Draw3DObject(ScreenContext& screen, const ObjectDrawItem& item) = 0;
+  // A 3D-in-2D array's mesh at each of its copies.
+  virtual void DrawMeshArray(ScreenContext& screen, const MeshArray& meshes) = 0;
 
   // The picture drawn below the object being drawn (it changes during the
   // layer pass), and the background quad over exactly the picture's area.

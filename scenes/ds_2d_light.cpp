@@ -7,6 +7,7 @@
 #include "archive/factory.h"
 #include "archive/item.h"
 #include "document/doc_res_manager.h"
+#include "drawing/mesh_draws.h"
 #include "drawing/sprite_batch.h"
 #include "layers/base/ds_abobj.h"
 #include "params/bindings.h"
@@ -54,6 +55,11 @@ void ThroughPasses(gpu::Effect& effect, Draw draw) {
     effect.EndPass();
   }
   effect.End();
+}
+
+// One indexed draw of every triangle of a mesh.
+void DrawWholeMesh(gpu::Device& device, const MeshData& mesh) {
+  device.DrawIndexedPrimitive(gpu::PrimitiveType::TriangleList, 0, 0, mesh.vertexCount, 0, mesh.faceCount);
 }
 
 }  // namespace
@@ -164,6 +170,54 @@ void DS_2D_Light::DrawSpriteArray(ScreenContext& screen, const SpriteBatch& spri
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
   device.SetRenderState(gpu::RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
   device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::Modulate);
+}
+
+void DS_2D_Light::Draw3DObject(ScreenContext& screen, const ObjectDrawItem& item) {
+  if (screen.device == nullptr || !item.mesh.vertexBuffer || !item.mesh.indexBuffer) return;
+  gpu::Device& device = *screen.device;
+  screen.view.ApplyTransforms(&device);
+  if (item.transparent) device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+  device.SetTexture(0, item.texture);
+  device.SetIndices(item.mesh.indexBuffer);
+  device.SetFVF(DX_V::PNT::kFvf);
+  device.SetStreamSource(item.mesh.vertexBuffer, 0, sizeof(DX_V::PNT));
+  const auto drawAll = [&](bool opposite) {
+    for (const DS_Frame* frame : item.placedFrames) {
+      screen.view.SetWorld(&device, frame->worldMatrix);
+      const bool cullCounterClockwise = static_cast<bool>(frame->cullCounterClockwise) != opposite;
+      device.SetRenderState(gpu::RenderState::CullMode,
+                            cullCounterClockwise ? gpu::Cull::CounterClockwise : gpu::Cull::Clockwise);
+      DrawWholeMesh(device, item.mesh);
+    }
+  };
+  drawAll(false);
+  // The other side of every face: a transparent part shows both.
+  if (item.transparent) drawAll(true);
+  device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+  device.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
+}
+
+void DS_2D_Light::DrawMeshArray(ScreenContext& screen, const MeshArray& meshes) {
+  if (screen.device == nullptr || !meshes.mesh.vertexBuffer || !meshes.mesh.indexBuffer) return;
+  gpu::Device& device = *screen.device;
+  screen.view.ApplyTransforms(&device);
+  device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+  device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::SelectArg1);
+  device.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::SelectArg1);
+  device.SetTexture(0, meshes.texture);
+  device.SetIndices(meshes.mesh.indexBuffer);
+  device.SetFVF(DX_V::PNT::kFvf);
+  device.SetStreamSource(meshes.mesh.vertexBuffer, 0, sizeof(DX_V::PNT));
+  // Back faces first, then front faces: both sides of a leaf show.
+  for (const std::unique_ptr<DS_Frame>& copy : meshes.frame.children) {
+    screen.view.SetWorld(&device, copy->worldMatrix);
+    device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::CounterClockwise);
+    DrawWholeMesh(device, meshes.mesh);
+    device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::Clockwise);
+    DrawWholeMesh(device, meshes.mesh);
+  }
+  device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+  device.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
 }
 
 const std::shared_ptr<gpu::Texture>& DS_2D_Light::SceneSoFar() const { return sceneSoFar; }

@@ -2,6 +2,7 @@
 
 #include "archive/factory.h"
 #include "layers/effects/effect_layers.h"
+#include "layers/objects3d/object3d_layers.h"
 #include "layers/particles/particle_layers.h"
 #include "layers/sound/sound_layers.h"
 #include "scenes/scene_kinds.h"
@@ -14,6 +15,7 @@ void RegisterProjectClasses() {
   RegisterSceneKinds();
   RegisterParticleLayers();
   RegisterEffectLayers();
+  RegisterObject3DLayers();
   RegisterSoundLayers();
 }
 

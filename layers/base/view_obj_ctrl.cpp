@@ -30,8 +30,6 @@ void SetFraction(float& fraction, std::int32_t pixels, std::int32_t size) {
   fraction = static_cast<float>(pixels) / static_cast<float>(size);
 }
 
-float RandomUnit() { return static_cast<float>(Rand()) / static_cast<float>(kRandMax); }
-
 }  // namespace
 
 DS_ViewObjCtrl::DS_ViewObjCtrl() {
@@ -157,8 +155,8 @@ Vector3 DS_ViewObjCtrl::RandomPointInView() const {
   const float x1 = viewX1 * width;
   const float y0 = viewY0 * height;
   const float y1 = viewY1 * height;
-  const float r1 = RandomUnit();
-  const float r2 = RandomUnit();
+  const float r1 = RandUnit();
+  const float r2 = RandUnit();
   return Vector3{x0 + r1 * (x1 - x0), y0 + r2 * (y1 - y0), 0.0f};
 }
 

@@ -112,12 +112,12 @@ void DS_ParticleSystemCtrl::UpdateColor(ParticleRecord& particle) const {
   particle.argb = (alpha << 24) | ColorRgb();
 }
 
-float DS_ParticleSystemCtrl::RandomUnit() { return static_cast<float>(Rand()) / static_cast<float>(kRandMax); }
+float DS_ParticleSystemCtrl::RandomUnit() { return RandUnit(); }
 
-float DS_ParticleSystemCtrl::RandomRange(float a, float b) { return a + RandomUnit() * (b - a); }
+float DS_ParticleSystemCtrl::RandomRange(float a, float b) { return RandRange(a, b); }
 
-float DS_ParticleSystemCtrl::RandomSign() { return Rand() % 2 == 0 ? 1.0f : -1.0f; }
+float DS_ParticleSystemCtrl::RandomSign() { return RandSign(); }
 
-bool DS_ParticleSystemCtrl::RandomChance() { return Rand() % 2 != 0; }
+bool DS_ParticleSystemCtrl::RandomChance() { return RandChance(); }
 
 }  // namespace tl

@@ -15,13 +15,22 @@
 //   fire-pattern tiling flame tongues for the fire ("DDS" 93), 128 × 256
 //   bolt-jagged  the discharge's default bolts ("DDS" 95), 256 × 128
 //   bolt-plasma  the discharge's other bolts ("DDS" 98), 256 × 128
+//   butterfly-body, butterfly-wing  the butterflies' pictures ("DDS" 6 and 67)
+//   clock-dial, clock-hand          the clock's pictures ("DDS" 71 and 72)
 // and the demo project's: demo-meadow, demo-coast, demo-forest (landscapes) and
-// demo-sparkle, demo-petal, demo-raindrop, demo-grass, demo-flower (sprites).
+// demo-sparkle, demo-petal, demo-raindrop, demo-grass, demo-flower,
+// demo-leaf (sprites).
+//
+//   tessaloom-assetgen MESH OUTPUT.x
+//
+// writes one of the meshes of tools/assetgen/meshes.h as .x text.
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/image/png_encode.h"
+#include "tools/assetgen/meshes.h"
 #include "tools/assetgen/pictures.h"
 
 int main(int argc, char** argv) {
@@ -29,8 +38,21 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::string names;
     for (const Picture& picture : Pictures()) names += (names.empty() ? "" : "|") + std::string(picture.name);
-    std::fprintf(stderr, "usage: tessaloom-assetgen %s OUTPUT.png\n", names.c_str());
+    std::string meshes;
+    for (const Mesh& mesh : Meshes()) meshes += (meshes.empty() ? "" : "|") + std::string(mesh.name);
+    std::fprintf(stderr, "usage: tessaloom-assetgen %s OUTPUT.png\n       tessaloom-assetgen %s OUTPUT.x\n",
+                 names.c_str(), meshes.c_str());
     return 2;
+  }
+  if (const Mesh* mesh = FindMesh(argv[1])) {
+    std::ofstream out(argv[2], std::ios::binary);
+    out << mesh->model();
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "tessaloom-assetgen: %s: cannot be written\n", argv[2]);
+      return 1;
+    }
+    return 0;
   }
   const Picture* picture = FindPicture(argv[1]);
   if (picture == nullptr) {

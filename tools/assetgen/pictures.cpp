@@ -5,6 +5,7 @@
 
 #include "tools/assetgen/demo_pictures.h"
 #include "tools/assetgen/effect_pictures.h"
+#include "tools/assetgen/object_pictures.h"
 #include "tools/assetgen/stock_pictures.h"
 #include "tools/assetgen/test_card.h"
 
@@ -22,6 +23,10 @@ constexpr std::array kPictures{
     Picture{"fire-pattern", DrawFirePattern},
     Picture{"bolt-jagged", DrawJaggedBolt},
     Picture{"bolt-plasma", DrawPlasmaBolt},
+    Picture{"butterfly-body", DrawButterflyBody},
+    Picture{"butterfly-wing", DrawButterflyWing},
+    Picture{"clock-dial", DrawClockDial},
+    Picture{"clock-hand", DrawClockHand},
     Picture{"demo-meadow", DrawDemoMeadow},
     Picture{"demo-coast", DrawDemoCoast},
     Picture{"demo-forest", DrawDemoForest},
@@ -36,6 +41,7 @@ constexpr std::array kPictures{
     Picture{"demo-stars-4", [] { return DrawDemoStars(3); }},
     Picture{"demo-stars-5", [] { return DrawDemoStars(4); }},
     Picture{"demo-stars-6", [] { return DrawDemoStars(5); }},
+    Picture{"demo-leaf", DrawDemoLeaf},
     Picture{"demo-mask-sea-far", DrawDemoMaskSeaFar},
     Picture{"demo-mask-sea-near", DrawDemoMaskSeaNear},
     Picture{"demo-mask-clouds", DrawDemoMaskClouds},

@@ -22,6 +22,10 @@
 #include "layers/effects/pattern_brush.h"
 #include "layers/effects/water_fx.h"
 #include "layers/effects/waves_fx.h"
+#include "layers/objects3d/array_3d_in_2d.h"
+#include "layers/objects3d/butterfly.h"
+#include "layers/objects3d/clock.h"
+#include "layers/objects3d/obj3d_ctrl.h"
 #include "layers/particles/bird_constructor.h"
 #include "layers/particles/discharge_constructor.h"
 #include "layers/particles/discharge_fx_constructor.h"
@@ -296,6 +300,53 @@ void Describe(B& b, DS_DischargeFXConstructor& layer) {
   b.Field("boltStyle", layer.boltStyle);
   b.Field("flickerInterval", layer.flickerInterval);
   b.Field("morphRate", layer.morphRate);
+}
+
+// ---- 3D layers ----
+
+template <class B>
+void Describe(B& b, DS_3D_Obj_Ctrl& layer) {
+  Describe(b, static_cast<DS_ViewObjCtrl&>(layer));
+  b.Field("count", layer.count);
+  b.Field("size", layer.size);
+  b.Field("objectTexture", layer.objectTexture);
+  b.Field("objectMesh", layer.objectMesh);
+}
+
+template <class B>
+void Describe(B& b, DS_ButterflyConstructor& layer) {
+  Describe(b, static_cast<DS_3D_Obj_Ctrl&>(layer));
+  b.Field("bodyTexture", layer.bodyTexture);
+  b.Field("bodyMesh", layer.bodyMesh);
+  b.Field("tuningA", layer.tuningA);
+  b.Field("tuningB", layer.tuningB);
+  b.Field("wingScale", layer.wingScale);
+}
+
+// placeRect is in scene pixels; its extraX and extraY are the centre.
+template <class B>
+void Describe(B& b, DS_ClockConstructor& layer) {
+  Describe(b, static_cast<DS_3D_Obj_Ctrl&>(layer));
+  b.Field("placeRect", layer.placeRect);
+  b.Field("handTexture", layer.handTexture);
+}
+
+// meshFile and textureFile are embedded files; fallDirection is in degrees.
+template <class B>
+void Describe(B& b, DS_3D_in_2D_array_Constructor& layer) {
+  Describe(b, static_cast<DS_ABObj_Constructor&>(layer));
+  b.Field("count", layer.count);
+  b.Field("meshFile", layer.meshFile);
+  b.Field("textureFile", layer.textureFile);
+  FallSettings& fall = layer.fallSettings;
+  b.Field("leafSize", fall.leafSize);
+  b.Field("fallSpeed", fall.fallSpeed);
+  b.Field("wobble", fall.wobble);
+  b.Field("wobbleChanges", fall.wobbleChanges);
+  b.Field("spin", fall.spin);
+  std::int32_t direction = fall.FallDirection();
+  b.Field("fallDirection", direction);
+  fall.SetFallDirection(direction);
 }
 
 // ---- Sound layers ----

@@ -41,6 +41,9 @@ KindRegistry<DS_ABObj_Constructor>& LayerKinds() {
     made.Add<DS_MoveFX>("DS_MoveFX");
     made.Add<DS_FireFX>("DS_FireFX");
     made.Add<DS_DischargeFXConstructor>("DS_DischargeFXConstructor");
+    made.Add<DS_ButterflyConstructor>("DS_ButterflyConstructor");
+    made.Add<DS_ClockConstructor>("DS_ClockConstructor");
+    made.Add<DS_3D_in_2D_array_Constructor>("DS_3D_in_2D_array_Constructor");
     made.Add<DS_WAV_Constructor>("DS_WAV_Constructor");
     return made;
   }();
