@@ -53,8 +53,11 @@ TEST(ProjectClasses, EveryPlayableClassIsRegisteredUnderItsOwnName) {
   EXPECT_EQ(Utf8(SlideRegistry().Names()), std::vector<std::string>{"DS_SlideContainer"});
   EXPECT_EQ(Utf8(SceneRegistry().Names()), std::vector<std::string>{"DS_2D_Light"});
   const std::vector<std::string> layers = {
+      "DS_3D_in_2D_array_Constructor",
       "DS_BackgroundCopy",
       "DS_BirdConstructor",
+      "DS_ButterflyConstructor",
+      "DS_ClockConstructor",
       "DS_DischargeConstructor",
       "DS_DischargeFXConstructor",
       "DS_FireFX",
