@@ -1,5 +1,6 @@
 #include "document/doc_res_device.h"
 
+#include <memory>
 #include <string_view>
 
 #include "platform/image/image_decode.h"
@@ -17,6 +18,7 @@ TextureRef SizedTextureRef(std::shared_ptr<gpu::Texture> texture, std::uint32_t 
 
 MeshData MeshDataOf(const MeshGeometry& geometry) {
   MeshData data;
+  data.geometry = std::make_shared<const MeshGeometry>(geometry);
   data.vertexCount = static_cast<std::uint32_t>(geometry.vertices.size());
   data.faceCount = static_cast<std::uint32_t>(geometry.FaceCount());
   data.radius = geometry.sphere.radius;

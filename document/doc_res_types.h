@@ -8,6 +8,7 @@
 
 #include "platform/gpu/resources.h"
 #include "platform/math/types.h"
+#include "platform/mesh/mesh_geometry.h"
 
 namespace tl {
 
@@ -33,8 +34,10 @@ struct TextureSet {
 };
 
 // A mesh in device buffers: `vertexCount` vertices of the caller's stride and
-// three 16-bit indices a face, with the bounding sphere of its vertices.
+// three 16-bit indices a face, with the bounding sphere of its vertices, and
+// the same mesh in memory for drawing many copies in one batch.
 struct MeshData {
+  std::shared_ptr<const MeshGeometry> geometry;
   std::shared_ptr<gpu::VertexBuffer> vertexBuffer;
   std::shared_ptr<gpu::IndexBuffer> indexBuffer;
   std::uint32_t vertexCount = 0;

@@ -44,9 +44,9 @@ class DS_ABRender : public DS_IOF_Item {
   virtual void DrawSpriteArray(ScreenContext& screen, const SpriteBatch& sprites) = 0;
 
   // A 3D object layer's mesh at each of its placed frames.
-  virtual void Draw3DObject(ScreenContext& screen, const ObjectDrawItem& item) = 0;
+  virtual void Draw3DObject(ScreenContext& screen, ObjectDrawItem& item) = 0;
   // A 3D-in-2D array's mesh at each of its copies.
-  virtual void DrawMeshArray(ScreenContext& screen, const MeshArray& meshes) = 0;
+  virtual void DrawMeshArray(ScreenContext& screen, MeshArray& meshes) = 0;
 
   // The picture drawn below the object being drawn (it changes during the
   // layer pass), and the background quad over exactly the picture's area.

@@ -57,11 +57,6 @@ void ThroughPasses(gpu::Effect& effect, Draw draw) {
   effect.End();
 }
 
-// One indexed draw of every triangle of a mesh.
-void DrawWholeMesh(gpu::Device& device, const MeshData& mesh) {
-  device.DrawIndexedPrimitive(gpu::PrimitiveType::TriangleList, 0, 0, mesh.vertexCount, 0, mesh.faceCount);
-}
-
 }  // namespace
 
 DS_2D_Light::DS_2D_Light() : pictureLink(FileLinkKey{kDefaultPictureModule, kDefaultPictureId}) {
@@ -172,51 +167,38 @@ void DS_2D_Light::DrawSpriteArray(ScreenContext& screen, const SpriteBatch& spri
   device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::Modulate);
 }
 
-void DS_2D_Light::Draw3DObject(ScreenContext& screen, const ObjectDrawItem& item) {
-  if (screen.device == nullptr || !item.mesh.vertexBuffer || !item.mesh.indexBuffer) return;
+void DS_2D_Light::Draw3DObject(ScreenContext& screen, ObjectDrawItem& item) {
+  if (screen.device == nullptr || !item.mesh.geometry) return;
   gpu::Device& device = *screen.device;
   screen.view.ApplyTransforms(&device);
   if (item.transparent) device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
   device.SetTexture(0, item.texture);
-  device.SetIndices(item.mesh.indexBuffer);
-  device.SetFVF(DX_V::PNT::kFvf);
-  device.SetStreamSource(item.mesh.vertexBuffer, 0, sizeof(DX_V::PNT));
-  const auto drawAll = [&](bool opposite) {
-    for (const DS_Frame* frame : item.placedFrames) {
-      screen.view.SetWorld(&device, frame->worldMatrix);
-      const bool cullCounterClockwise = static_cast<bool>(frame->cullCounterClockwise) != opposite;
-      device.SetRenderState(gpu::RenderState::CullMode,
-                            cullCounterClockwise ? gpu::Cull::CounterClockwise : gpu::Cull::Clockwise);
-      DrawWholeMesh(device, item.mesh);
-    }
-  };
-  drawAll(false);
-  // The other side of every face: a transparent part shows both.
-  if (item.transparent) drawAll(true);
+  // One draw per frame with the frame's culling, and for a transparent item
+  // a second pass over all frames with the opposite culling (both sides
+  // show), drawn as one batch in that order.
+  item.batch.Begin(*item.mesh.geometry);
+  for (const DS_Frame* frame : item.placedFrames) {
+    item.batch.AddOneSide(frame->worldMatrix, static_cast<bool>(frame->cullCounterClockwise), item.transparent);
+  }
   device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+  item.batch.Draw(device, screen.view);
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
 }
 
-void DS_2D_Light::DrawMeshArray(ScreenContext& screen, const MeshArray& meshes) {
-  if (screen.device == nullptr || !meshes.mesh.vertexBuffer || !meshes.mesh.indexBuffer) return;
+void DS_2D_Light::DrawMeshArray(ScreenContext& screen, MeshArray& meshes) {
+  if (screen.device == nullptr || !meshes.mesh.geometry) return;
   gpu::Device& device = *screen.device;
   screen.view.ApplyTransforms(&device);
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
   device.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::SelectArg1);
   device.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::SelectArg1);
   device.SetTexture(0, meshes.texture);
-  device.SetIndices(meshes.mesh.indexBuffer);
-  device.SetFVF(DX_V::PNT::kFvf);
-  device.SetStreamSource(meshes.mesh.vertexBuffer, 0, sizeof(DX_V::PNT));
-  // Back faces first, then front faces: both sides of a leaf show.
-  for (const std::unique_ptr<DS_Frame>& copy : meshes.frame.children) {
-    screen.view.SetWorld(&device, copy->worldMatrix);
-    device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::CounterClockwise);
-    DrawWholeMesh(device, meshes.mesh);
-    device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::Clockwise);
-    DrawWholeMesh(device, meshes.mesh);
-  }
+  // Each copy twice, culling counter-clockwise faces, then clockwise ones
+  // (its back faces first): drawn as one batch in that order.
+  meshes.batch.Begin(*meshes.mesh.geometry);
+  for (const std::unique_ptr<DS_Frame>& copy : meshes.frame.children) meshes.batch.AddBothSides(copy->worldMatrix);
   device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+  meshes.batch.Draw(device, screen.view);
   device.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
 }
 

@@ -65,8 +65,8 @@ class DS_2D_Light : public DS_ABRender {
   void DrawQuadWithEffect(ScreenContext& screen, DS_SimpleMesh<DX_V::PT>& geometry, gpu::Effect& effect) override;
   void DrawSpritesWithEffect(ScreenContext& screen, DS_IndexedMesh<DX_V::PCT>& geometry, gpu::Effect& effect) override;
   void DrawSpriteArray(ScreenContext& screen, const SpriteBatch& sprites) override;
-  void Draw3DObject(ScreenContext& screen, const ObjectDrawItem& item) override;
-  void DrawMeshArray(ScreenContext& screen, const MeshArray& meshes) override;
+  void Draw3DObject(ScreenContext& screen, ObjectDrawItem& item) override;
+  void DrawMeshArray(ScreenContext& screen, MeshArray& meshes) override;
   const std::shared_ptr<gpu::Texture>& SceneSoFar() const override;
   PictureQuad& BackgroundQuad() override;
   std::uint32_t PictureWidth() const override;

@@ -6,6 +6,9 @@
 //
 //   tl_objects3d_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //
+// The *Batching benchmarks time the motion and the making of the frame's
+// batch (our part of the submission) without handing it to the device.
+//
 // Counters: us_per_frame (CPU time of Advance and Render per frame) and
 // allocs_per_frame (calls of the global operator new in the timed frames; the
 // goal is 0).
@@ -19,6 +22,7 @@
 #include "bench/allocation_counter.h"
 #include "document/doc_res_gpu.h"
 #include "document/doc_res_manager.h"
+#include "drawing/mesh_draws.h"
 #include "drawing/screen_context.h"
 #include "layers/objects3d/array_3d_in_2d.h"
 #include "layers/objects3d/butterfly.h"
@@ -48,7 +52,8 @@ std::string LeafMesh() {
       const int a = j * 9 + i, b = a + 1, c = a + 9, d = c + 1;
       const bool last = i == 7 && j == 7;
       text += " 3;" + std::to_string(a) + "," + std::to_string(c) + "," + std::to_string(b) + ";,\n";
-      text += " 3;" + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d) + ";" + (last ? ";\n" : ",\n");
+      text +=
+          " 3;" + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d) + ";" + (last ? ";\n" : ",\n");
     }
   }
   return text + "}\n";
@@ -136,15 +141,61 @@ DS_3D_in_2D_array_Constructor Leaves() {
   return layer;
 }
 
+// The motion and the batches of the frame, as the scene makes them.
+void Batching(benchmark::State& state, const DS_ABObj_Constructor& layer) {
+  Screen screen;
+  if (!screen.Open()) {
+    state.SkipWithError("no headless OpenGL device");
+    return;
+  }
+  std::unique_ptr<DS_ABObj> object = layer.CreateObject(screen.context);
+  auto* objects = dynamic_cast<DS_3DObjArray*>(object.get());
+  auto* leaves = dynamic_cast<DS_3D_in_2D_array*>(object.get());
+  float time = 0.0f;
+  const auto frame = [&] {
+    object->Advance(screen.context, time += kFrameSeconds);
+    if (objects != nullptr) {
+      for (const ObjectDrawItem& item : objects->Items()) {
+        if (!item.mesh.geometry) continue;
+        auto& batch = const_cast<MeshBatch&>(item.batch);
+        batch.Begin(*item.mesh.geometry);
+        for (const DS_Frame* placed : item.placedFrames)
+          batch.AddOneSide(placed->worldMatrix, static_cast<bool>(placed->cullCounterClockwise), item.transparent);
+      }
+    }
+    if (leaves != nullptr && leaves->Meshes().mesh.geometry) {
+      auto& meshes = const_cast<MeshArray&>(leaves->Meshes());
+      meshes.batch.Begin(*meshes.mesh.geometry);
+      for (const auto& copy : meshes.frame.children) meshes.batch.AddBothSides(copy->worldMatrix);
+    }
+  };
+  for (int i = 0; i < 3; ++i) frame();  // the first frames size the batches
+  long long frameAllocations = 0;
+  for (auto _ : state) {
+    const long long before = AllocationCount();
+    frame();
+    frameAllocations += AllocationCount() - before;
+    benchmark::ClobberMemory();
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["us_per_frame"] =
+      benchmark::Counter(frames * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] = static_cast<double>(frameAllocations) / frames;
+}
+
 void Butterflies100(benchmark::State& state) { Frames(state, Butterflies()); }
 void Leaves500(benchmark::State& state) { Frames(state, Leaves()); }
 void Butterflies100MotionOnly(benchmark::State& state) { Frames(state, Butterflies(), false); }
 void Leaves500MotionOnly(benchmark::State& state) { Frames(state, Leaves(), false); }
+void Butterflies100Batching(benchmark::State& state) { Batching(state, Butterflies()); }
+void Leaves500Batching(benchmark::State& state) { Batching(state, Leaves()); }
 
 BENCHMARK(Butterflies100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Leaves500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Butterflies100MotionOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Leaves500MotionOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Butterflies100Batching)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Leaves500Batching)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tl::bench

@@ -75,7 +75,7 @@ DS_3DObjArray::DS_3DObjArray(std::unique_ptr<DS_3D_Obj_Ctrl> layerCopy, ScreenCo
 DS_3DObjArray::~DS_3DObjArray() = default;
 
 void DS_3DObjArray::Render(ScreenContext& screen, DS_ABRender& scene) {
-  for (const ObjectDrawItem& item : items_) scene.Draw3DObject(screen, item);
+  for (ObjectDrawItem& item : items_) scene.Draw3DObject(screen, item);
 }
 
 void DS_3DObjArray::Advance(ScreenContext& screen, float time) {

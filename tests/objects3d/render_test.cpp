@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drawing/mesh_draws.h"
+#include "drawing/screen_view.h"
 #include "drawing/vertex_formats.h"
 #include "layers/objects3d/array_3d_in_2d.h"
 #include "layers/objects3d/butterfly.h"
@@ -172,6 +173,97 @@ TEST_F(ObjectRender, LeavesFallAndTumble) {
   EXPECT_GT(laterY, firstY) << "falling";
   EXPECT_NE(laterArea, firstArea) << "tumbling changes how much of each leaf shows";
   EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
+}
+
+// The draws the batches stand in for: one per copy (or frame) and culling,
+// from the mesh's own buffers, with the same states as the scene's.
+void DrawOneByOne(gpu::Device& device, const ScreenView& view, const MeshData& mesh,
+                  const std::vector<const DS_Frame*>& frames, bool transparent, bool bothSidesEach) {
+  device.SetFVF(DX_V::PNT::kFvf);
+  device.SetStreamSource(mesh.vertexBuffer, 0, sizeof(DX_V::PNT));
+  device.SetIndices(mesh.indexBuffer);
+  const auto draw = [&](const DS_Frame& frame, bool cullCounterClockwise) {
+    view.SetWorld(&device, frame.worldMatrix);
+    device.SetRenderState(gpu::RenderState::CullMode,
+                          cullCounterClockwise ? gpu::Cull::CounterClockwise : gpu::Cull::Clockwise);
+    device.DrawIndexedPrimitive(gpu::PrimitiveType::TriangleList, 0, 0, mesh.vertexCount, 0, mesh.faceCount);
+  };
+  if (bothSidesEach) {
+    for (const DS_Frame* frame : frames) {
+      draw(*frame, true);
+      draw(*frame, false);
+    }
+  } else {
+    for (const DS_Frame* frame : frames) draw(*frame, static_cast<bool>(frame->cullCounterClockwise));
+    if (transparent) {
+      for (const DS_Frame* frame : frames) draw(*frame, !static_cast<bool>(frame->cullCounterClockwise));
+    }
+  }
+  device.SetRenderState(gpu::RenderState::CullMode, gpu::Cull::None);
+}
+
+// The share of pixels that differ between two pictures by more than a
+// rounding step.
+double DifferingShare(const gpu::test::Picture& a, const gpu::test::Picture& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) differing += ColorDistance(a.At(x, y), b.At(x, y)) > 24 ? 1 : 0;
+  }
+  return static_cast<double>(differing) / (a.width * a.height);
+}
+
+TEST_F(ObjectRender, BatchedCopiesLookAsOneDrawPerCopyAndCullingWould) {
+  MakeScene();
+  DS_ButterflyConstructor butterflies;
+  butterflies.count.SetValue(12);
+  butterflies.size.SetValue(300);
+  butterflies.objectTexture.SetValue(FileLinkKey{u"shelfpack.dll", 67});
+  auto object = Place(butterflies);
+  DS_3D_in_2D_array_Constructor leaves;
+  const std::string x =
+      "xof 0303txt 0032\nMesh leaf {\n 5;\n -20;-20;0;, 20;-20;0;, 20;20;0;, -20;20;0;, 0;0;30;;\n 4;\n"
+      " 3;0,1,4;, 3;1,2,4;, 3;2,3,4;, 3;3,0,4;;\n MeshTextureCoords { 5; 0;0;, 1;0;, 1;1;, 0;1;, 0.5;0.5;; }\n}\n";
+  leaves.count.SetValue(40);
+  leaves.meshFile.name = u"leaf.x";
+  leaves.meshFile.bytes.assign(x.begin(), x.end());
+  leaves.textureFile.name = u"leaf.png";
+  leaves.textureFile.bytes = PngOf(
+      8, 8, [](std::uint32_t u, std::uint32_t v) { return u < 4 ? 0xC0E03020u : (v < 4 ? 0xFF20C040u : 0x803040E0u); });
+  leaves.fallSettings.leafSize.SetValue(80);
+  auto falling = Place(leaves);
+  const auto batched = Frame(0.4f);
+  Save("batched");
+
+  // The same frame (no advance) drawn one copy and culling at a time.
+  auto& array = dynamic_cast<DS_3DObjArray&>(*object);
+  auto& meshes = const_cast<MeshArray&>(dynamic_cast<DS_3D_in_2D_array&>(*falling).Meshes());
+  ASSERT_TRUE(device->BeginScene());
+  scene->RenderBackground(screen, false);
+  gpu::Device& d = *device;
+  screen.view.ApplyTransforms(&d);
+  d.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+  d.SetTextureStageState(0, gpu::StageState::ColorOp, gpu::TextureOp::SelectArg1);
+  d.SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::TextureOp::SelectArg1);
+  d.SetTexture(0, meshes.texture);
+  std::vector<const DS_Frame*> copies;
+  for (const auto& copy : meshes.frame.children) copies.push_back(copy.get());
+  DrawOneByOne(d, screen.view, meshes.mesh, copies, true, true);
+  d.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
+  for (const ObjectDrawItem& item : array.Items()) {
+    if (item.transparent) d.SetRenderState(gpu::RenderState::AlphaBlendEnable, true);
+    d.SetTexture(0, item.texture);
+    const std::vector<const DS_Frame*> frames(item.placedFrames.begin(), item.placedFrames.end());
+    DrawOneByOne(d, screen.view, item.mesh, frames, item.transparent, false);
+    d.SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
+  }
+  scene->FinishFrame(screen);
+  ASSERT_TRUE(device->EndScene());
+  const auto oneByOne = gpu::test::ReadPicture(*device->GetBackBuffer());
+  Save("one_by_one");
+  // Only edge pixels may round differently: the batch moves the vertices on
+  // the processor.
+  EXPECT_LT(DifferingShare(batched, oneByOne), 0.002);
+  EXPECT_TRUE(misuses.empty());
 }
 
 TEST_F(ObjectRender, AMeshThatCannotBeLoadedDrawsNothingAndTheShowGoesOn) {

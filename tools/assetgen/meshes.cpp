@@ -85,7 +85,7 @@ float BodyRadius(float z) {
 
 std::string ModelButterflyBody() {
   constexpr float kTail = -31.0f, kHead = 23.5f;
-  constexpr int kRings = 28, kAround = 12;
+  constexpr int kRings = 18, kAround = 10;
   Model model;
   // Around the z axis with the angle growing from +x towards +y: wound the
   // other way round, the side facing the viewer is kept.
