@@ -2,9 +2,13 @@
 
 #include "archive/factory.h"
 #include "scenes/ds_2d_light.h"
+#include "scenes/flame_light.h"
 
 namespace tl {
 
-void RegisterSceneKinds() { RegisterScene<DS_2D_Light>(DS_2D_Light::kClassName); }
+void RegisterSceneKinds() {
+  RegisterScene<DS_2D_Light>(DS_2D_Light::kClassName);
+  RegisterScene<DS_FlameLight>(DS_FlameLight::kClassName);
+}
 
 }  // namespace tl

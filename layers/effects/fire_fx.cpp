@@ -162,11 +162,10 @@ void DS_FireFX::LoadEffect(ScreenContext& screen, std::shared_ptr<gpu::Texture> 
   fireMesh.indexedPrimitiveCount = kTriangles;
 }
 
-void DS_FireFX::RenderEffect(ScreenContext& screen, DS_ABRender& scene) {
-  if (!effect) return;
+void DS_FireFX::SetMovingParameters(ScreenContext& screen, const Matrix& world) {
   const float p = Phase();
   // 1.
-  effect->SetMatrix("WorldViewProj", screen.view.ObjectViewProjection(fireMesh.worldMatrix));
+  effect->SetMatrix("WorldViewProj", screen.view.ObjectViewProjection(world));
   effect->SetMatrix("ViewProj", screen.view.PictureViewProjection());
   // 2.
   effect->SetTexture("Noise", noiseTexture);
@@ -176,6 +175,19 @@ void DS_FireFX::RenderEffect(ScreenContext& screen, DS_ABRender& scene) {
   effect->SetFloatArray("c11", c11);
   effect->SetFloatArray("c12", c12);
   effect->SetFloatArray("c13", c13);
+}
+
+bool DS_FireFX::PrepareBand(ScreenContext& screen, const Matrix& world) {
+  if (!effect) return false;
+  SetMovingParameters(screen, world);
+  effect->SetTechnique("AsEffect");
+  return true;
+}
+
+void DS_FireFX::RenderEffect(ScreenContext& screen, DS_ABRender& scene) {
+  if (!effect) return;
+  // 1. to 3.
+  SetMovingParameters(screen, fireMesh.worldMatrix);
   // 4.
   const std::array<float, 3> base = Rgb(baseColor.Value()), tip = Rgb(tipColor.Value());
   const std::array<float, 3> towardTip{tip[0] - base[0], tip[1] - base[1], tip[2] - base[2]};

@@ -47,6 +47,10 @@ class DS_FireFX final : public DS_FX_Constructor {
   // the screen's device.
   void LoadEffect(ScreenContext& screen, std::shared_ptr<gpu::Texture> maskTexture) override;
   void RenderEffect(ScreenContext& screen, DS_ABRender& scene) override;
+  // The flame scene's band: the matrices for a quad of world matrix
+  // `world`, the two pictures and the scroll offsets set on the effect, and
+  // the technique "AsEffect"; nothing else. False without an effect.
+  bool PrepareBand(ScreenContext& screen, const Matrix& world);
 
   // The grid's vertices: the corners mixed bilinearly at (column ÷ 8, row ÷ 8).
   void FillMeshVertices(std::span<DX_V::PT> vertices) const;
@@ -68,6 +72,11 @@ class DS_FireFX final : public DS_FX_Constructor {
   std::shared_ptr<gpu::Texture> patternTexture;
   std::shared_ptr<gpu::Texture> noiseTexture;
   DS_IndexedMesh<DX_V::PT> fireMesh;
+
+ private:
+  // The matrices, pictures and scroll offsets: what the layer and the flame
+  // scene's band both set.
+  void SetMovingParameters(ScreenContext& screen, const Matrix& world);
 };
 
 }  // namespace tl

@@ -39,7 +39,8 @@ std::vector<Argb> PictureTexels() {
 }
 // What the picture quad shows at pixel (x, y) (pixel centres read between two texels).
 Argb PictureAt(int x, int y) {
-  return FromFloats((4.0f * static_cast<float>(x) - 2) / 255, (5.0f * static_cast<float>(y) - 2.5f) / 255, 128.0f / 255, 1);
+  return FromFloats((4.0f * static_cast<float>(x) - 2) / 255, (5.0f * static_cast<float>(y) - 2.5f) / 255, 128.0f / 255,
+                    1);
 }
 Argb PictureRead(float s, float t) {
   return FromFloats(4 * (s * kW - 0.5f) / 255, 5 * (t * kH - 0.5f) / 255, 128.0f / 255, 1);
@@ -188,6 +189,13 @@ const Declared kDeclared[] = {
       {"Brightness", T::Float},
       {"Density", T::Float},
       {"PictureSize", T::Float2}}},
+    {"flame_distortion.effect",
+     {"BumpmapDistortLow2"},
+     {{"stenght", T::Float},
+      {"Offset", T::Float2},
+      {"bump_scale", T::Float2},
+      {"SceneTex", T::Texture},
+      {"Bumpmap", T::Texture}}},
     {"glow.effect",
      {"Blend_Max", "Blend_Screen", "Blend_Normal", "Common"},
      {{"Texture1", T::Texture}, {"Texture2", T::Texture}, {"BlendColor", T::Float4}}},
@@ -243,7 +251,7 @@ struct Kind {
   const char* file;
   const char* technique;
   std::function<void(GpuStockEffect&, Effect&)> prepare;  // parameters and textures other than Mask and Background
-  int margin;  // how far outside the mask the effect may reach (a moved mask moves)
+  int margin;          // how far outside the mask the effect may reach (a moved mask moves)
   bool opaque = true;  // the waves' given formula writes alpha 0 where their mask is clear
 };
 
@@ -280,12 +288,18 @@ const std::vector<Kind>& Kinds() {
       e.SetFloat("Density", 0.5f);
     };
     return std::vector<Kind>{
-        {"background_copy.effect", "MainFX", copy, 0}, {"background_copy.effect", "Main", copy, 0},
-        {"light.effect", "MainFX", light, 0},          {"light.effect", "Main", light, 0},
-        {"move.effect", "MainFX", move, 5},            {"move.effect", "Main", move, 5},
-        {"water.effect", "MainFX", water, 0},          {"water.effect", "Main", water, 0},
-        {"waves.effect", "MainFX", waves, 0, false},          {"waves.effect", "Main", waves, 0},
-        {"pattern_brush.effect", "Main", brush, 0},    {"fire.effect", "Main", fire, 0},
+        {"background_copy.effect", "MainFX", copy, 0},
+        {"background_copy.effect", "Main", copy, 0},
+        {"light.effect", "MainFX", light, 0},
+        {"light.effect", "Main", light, 0},
+        {"move.effect", "MainFX", move, 5},
+        {"move.effect", "Main", move, 5},
+        {"water.effect", "MainFX", water, 0},
+        {"water.effect", "Main", water, 0},
+        {"waves.effect", "MainFX", waves, 0, false},
+        {"waves.effect", "Main", waves, 0},
+        {"pattern_brush.effect", "Main", brush, 0},
+        {"fire.effect", "Main", fire, 0},
     };
   }();
   return kinds;
@@ -345,7 +359,8 @@ TEST_F(GpuStockEffect, UnderwaterWobblesTheWholeFrameWithoutAMask) {
   struct Wobble {
     float frequency[2], amplitude, time;
   };
-  const Wobble cases[] = {{{9.9f * kW / kH, 9.9f}, 0.03f, 0.0f}, {{25.0f, 14.0f}, 0.05f, 2.5f}, {{4.0f, 30.0f}, 0.02f, 1000.3f}};
+  const Wobble cases[] = {
+      {{9.9f * kW / kH, 9.9f}, 0.03f, 0.0f}, {{25.0f, 14.0f}, 0.05f, 2.5f}, {{4.0f, 30.0f}, 0.02f, 1000.3f}};
   const auto effect = LoadStock("underwater.effect");
   ASSERT_NE(effect, nullptr);
   for (const char* technique : {"Main", "MainFX"}) {

@@ -237,6 +237,32 @@ DecodedImage DrawFirePattern() {
   });
 }
 
+DecodedImage DrawColouredFirePattern() {
+  return Draw(128, 256, true, [](float u, float v) {
+    const float heat = FlameTongues(u, v);
+    Rgba colour = Ramp({{0.0f, {0.45f, 0.04f, 0.0f, 1}},
+                        {0.35f, {0.85f, 0.22f, 0.02f, 1}},
+                        {0.65f, {1.0f, 0.62f, 0.12f, 1}},
+                        {1.0f, {1.0f, 0.95f, 0.75f, 1}}},
+                       heat);
+    colour.a = Smooth(0.08f, 0.55f, heat);
+    return colour;
+  });
+}
+
+DecodedImage DrawHeatBump() {
+  // Slopes of tiling noise by central differences one pixel apart.
+  constexpr float kStep = 1.0f / 256, kSteepness = 0.02f;
+  const auto height = [](float u, float v) { return TilingNoise(u, v, 6, 4, 62); };
+  return Draw(256, 256, false, [&](float u, float v) {
+    const float du = (height(u + kStep, v) - height(u - kStep, v)) / (2 * kStep);
+    const float dv = (height(u, v + kStep) - height(u, v - kStep)) / (2 * kStep);
+    float nx = -du * kSteepness, ny = -dv * kSteepness, nz = 1;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    return Rgba{0.5f + 0.5f * nx / length, 0.5f + 0.5f * ny / length, 0.5f + 0.5f * nz / length};
+  });
+}
+
 DecodedImage DrawJaggedBolt() {
   return DrawBolts({.bends = 14,
                     .swing = 9.0f,

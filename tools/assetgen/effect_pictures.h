@@ -11,10 +11,12 @@ namespace tl::assetgen {
 // u from kBoltCapEnd to 1 - kBoltCapEnd, and that middle joins with itself.
 inline constexpr float kBoltCapEnd = 0.195f;
 
-DecodedImage DrawNoise();        // 256 × 256 grey, tiles both ways
-DecodedImage DrawWaterBump();    // 256 × 256 normals (128 = 0, blue up), tiles both ways
-DecodedImage DrawFirePattern();  // 128 × 256 grey flame tongues, tiles both ways
-DecodedImage DrawJaggedBolt();   // 256 × 128 with alpha: two thin white-blue bolts stacked
-DecodedImage DrawPlasmaBolt();   // 256 × 128 with alpha: two thick soft violet bolts stacked
+DecodedImage DrawNoise();                // 256 × 256 grey, tiles both ways
+DecodedImage DrawWaterBump();            // 256 × 256 normals (128 = 0, blue up), tiles both ways
+DecodedImage DrawFirePattern();          // 128 × 256 grey flame tongues, tiles both ways
+DecodedImage DrawColouredFirePattern();  // 128 × 256 with alpha: flame tongues in their colours, tiles both ways
+DecodedImage DrawHeatBump();             // 256 × 256 normals of a gentle shimmer (128 = 0), tiles both ways
+DecodedImage DrawJaggedBolt();           // 256 × 128 with alpha: two thin white-blue bolts stacked
+DecodedImage DrawPlasmaBolt();           // 256 × 128 with alpha: two thick soft violet bolts stacked
 
 }  // namespace tl::assetgen

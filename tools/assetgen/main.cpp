@@ -13,6 +13,8 @@
 //   noise        tiling grey noise for the fire (stock module "DDS" 8), 256 × 256
 //   water-bump   the water's tiling bump map ("DDS" 89), 256 × 256
 //   fire-pattern tiling flame tongues for the fire ("DDS" 93), 128 × 256
+//   fire-coloured the flame scene's fire pattern ("DDS" 7), 128 × 256
+//   heat-bump    the flame scene's shimmer bump map ("DDS" 62), 256 × 256
 //   bolt-jagged  the discharge's default bolts ("DDS" 95), 256 × 128
 //   bolt-plasma  the discharge's other bolts ("DDS" 98), 256 × 128
 //   butterfly-body, butterfly-wing  the butterflies' pictures ("DDS" 6 and 67)

@@ -21,6 +21,8 @@ constexpr std::array kPictures{
     Picture{"noise", DrawNoise},
     Picture{"water-bump", DrawWaterBump},
     Picture{"fire-pattern", DrawFirePattern},
+    Picture{"fire-coloured", DrawColouredFirePattern},
+    Picture{"heat-bump", DrawHeatBump},
     Picture{"bolt-jagged", DrawJaggedBolt},
     Picture{"bolt-plasma", DrawPlasmaBolt},
     Picture{"butterfly-body", DrawButterflyBody},

@@ -5,6 +5,8 @@
 
 #include "scenes/ds_2d_light.h"
 #include "scenes/dsm_camera.h"
+#include "scenes/flame_light.h"
+#include "tools/pack/describe_layers.h"
 
 namespace tl::pack {
 
@@ -19,6 +21,21 @@ template <class B>
 void Describe(B& b, DS_2D_Light& scene) {
   b.Field("pictureLink", scene.PictureLink());
   b.Object("camera", scene.Camera());
+}
+
+// The fire is the scene's own fire layer, described as a layer without its class.
+template <class B>
+void Describe(B& b, DS_FlameLight& scene) {
+  Describe(b, static_cast<DS_2D_Light&>(scene));
+  b.Field("fireEnabled", scene.fireEnabled);
+  b.Field("distortionEnabled", scene.distortionEnabled);
+  b.Field("flameOffset", scene.flameOffset);
+  b.Field("bumpPicture", scene.distortion.bumpPicture);
+  b.Field("distortionEffect", scene.distortion.effectFile);
+  b.Field("distortionSpeed", scene.distortion.speed);
+  b.Field("distortionStrength", scene.distortion.strength);
+  b.Field("bumpScale", scene.distortion.bumpScale);
+  b.Object("fire", *scene.fire);
 }
 
 }  // namespace tl::pack

@@ -10,6 +10,7 @@ KindRegistry<DS_2D_Light>& SceneKinds() {
   static KindRegistry<DS_2D_Light> kinds = [] {
     KindRegistry<DS_2D_Light> made;
     made.Add<DS_2D_Light>("DS_2D_Light");
+    made.Add<DS_FlameLight>("DS_FlameLight");
     return made;
   }();
   return kinds;
