@@ -9,6 +9,7 @@
 
 #include "host/dialogs.h"
 #include "host/linux/desktop_graphics.h"
+#include "host/saver_arguments.h"
 
 namespace tl {
 namespace {
@@ -90,20 +91,27 @@ HResult CD3DScreensaver::Initialize(const res::ResourceModule* instance, std::u1
 }
 
 int CD3DScreensaver::ExecuteMode() {
+  int status = kExitSuccess;
   switch (runMode_) {
     case RunMode::ModeConfigure:
       // Shown once: the message box is the whole of this run.
       if (errorShown_) {
         ShowErrorMessage(errorCode_);
+        status = kExitFailure;
       } else {
         ShowConfigDialog();
       }
       break;
     case RunMode::ModePreview:
     case RunMode::ModeTest:
-    case RunMode::ModeSaver:
-      if (const HResult result = SaverLoop(); Failed(result)) ShowErrorMessage(result);
+    case RunMode::ModeSaver: {
+      const HResult result = SaverLoop();
+      // A preview without its window was said on standard error; no window could own a box.
+      if (Failed(result) && result != ErrNoPreviewWindow) ShowErrorMessage(result);
+      // The run could not start, or stopped with its message shown.
+      if (Failed(result) || errorShown_) status = kExitFailure;
       break;
+    }
     case RunMode::ModeChangePassword:
       RunPasswordChange();
       break;
@@ -115,7 +123,7 @@ int CD3DScreensaver::ExecuteMode() {
   }
   adapters_.clear();
   graphics_.reset();
-  return 0;
+  return status;
 }
 
 HResult CD3DScreensaver::ShowErrorMessage(HResult code) {

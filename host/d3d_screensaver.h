@@ -14,7 +14,7 @@
 //
 //   CVevazScreensaver saver;
 //   HResult started = saver.Initialize(instance, commandLine);
-//   return Failed(started) ? (saver.ShowErrorMessage(started), 0) : saver.ExecuteMode();
+//   return Failed(started) ? (saver.ShowErrorMessage(started), kExitFailure) : saver.ExecuteMode();
 
 #include <cstdint>
 #include <deque>
@@ -76,7 +76,9 @@ class CD3DScreensaver {
 
   // `instance`: the executable's resources (strings, pictures); may be null.
   virtual HResult Initialize(const res::ResourceModule* instance, std::u16string_view commandLine);
-  // Runs the run mode that Initialize found; returns the exit code.
+  // Runs the run mode that Initialize found; returns the exit status:
+  // kExitFailure when the run could not start or ended showing its error
+  // (saver_arguments.h), else kExitSuccess.
   int ExecuteMode();
 
   // ---- The overridable operations ----

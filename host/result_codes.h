@@ -26,6 +26,10 @@ inline constexpr HResult ErrDeviceResetFailed = MakeResult(0x8200000C);
 inline constexpr HResult ErrDeviceResourcesFailed = MakeResult(0x8200000D);
 inline constexpr HResult ErrDeviceCreateFailed = MakeResult(0x8200000E);
 inline constexpr HResult ErrNoPreview = MakeResult(0x8200000F);
+// Ours: the window a preview was to draw in does not exist (or there is no
+// display to look for it on). Said on standard error where it is found; it has
+// no message in the string table, as no window exists to show one in.
+inline constexpr HResult ErrNoPreviewWindow = MakeResult(0x82000010);
 
 constexpr bool Failed(HResult code) { return code < 0; }
 constexpr bool Succeeded(HResult code) { return code >= 0; }

@@ -27,7 +27,7 @@ std::uint64_t WindowNumber(std::u16string_view line, std::size_t at) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(std::u16string_view line) {
+std::size_t SwitchSign(std::u16string_view line) {
   // 1. Skip the program name.
   std::size_t at = 0;
   if (!line.empty() && line[0] == u'"') {
@@ -38,7 +38,12 @@ CommandLine ParseCommandLine(std::u16string_view line) {
     at = blank == std::u16string_view::npos ? line.size() : blank + 1;
   }
   // 2. The first switch sign.
-  const std::size_t sign = line.find_first_of(u"/-", at);
+  return line.find_first_of(u"/-", at);
+}
+
+CommandLine ParseCommandLine(std::u16string_view line) {
+  // 1 and 2: the program name skipped, the first switch sign.
+  const std::size_t sign = SwitchSign(line);
   if (sign == std::u16string_view::npos) return {RunMode::ModeConfigure, 0};
   // 3. The character after it.
   const std::size_t after = sign + 1;

@@ -32,6 +32,10 @@ struct CommandLine {
 // ("/" or "-" and one character) counts; without one the mode is ModeConfigure.
 CommandLine ParseCommandLine(std::u16string_view line);
 
+// Where the switch that ParseCommandLine goes by starts in `line` (its "/" or
+// "-"); npos when the line has none.
+std::size_t SwitchSign(std::u16string_view line);
+
 // The command line that `arguments` (argv, program name first) stand for: the
 // program name in double quotes, then the arguments separated by one blank.
 std::u16string CommandLineFromArguments(std::span<const char* const> arguments);

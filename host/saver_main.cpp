@@ -1,29 +1,37 @@
 #include "host/saver_main.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <span>
-#include <string>
 
-#include "host/embedding.h"
+#include "host/saver_arguments.h"
 
 namespace tl {
 
-std::u16string SaverCommandLine(int argc, const char* const* argv) {
+int SaverMain(int argc, const char* const* argv, const std::function<int(std::u16string_view commandLine)>& run) {
   const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
-  // Under xscreensaver: a preview in the window it gives, whatever the arguments say.
-  if (const std::optional<std::uint64_t> window = XscreensaverWindow(arguments, std::getenv("XSCREENSAVER_WINDOW"))) {
-    const std::string preview = "/p " + std::to_string(*window);
-    const char* const line[] = {arguments.empty() ? "" : arguments[0], preview.c_str()};
-    return CommandLineFromArguments(line);
+  const SaverStart start = ReadSaverArguments(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+  switch (start.action) {
+    case SaverStart::Action::Help:
+      std::cout << SaverHelpText() << std::flush;
+      return std::cout ? kExitSuccess : kExitFailure;
+    case SaverStart::Action::Version:
+      std::cout << SaverVersionText() << std::flush;
+      return std::cout ? kExitSuccess : kExitFailure;
+    case SaverStart::Action::Refuse:
+      std::cerr << "tessaloom-saver: " << start.problem << "\nTry \"tessaloom-saver --help\".\n";
+      return kExitFailure;
+    case SaverStart::Action::Run:
+      break;
   }
-  return CommandLineFromArguments(arguments);
+  return run(start.commandLine);
 }
 
 int RunScreensaver(CD3DScreensaver& saver, const res::ResourceModule* instance, std::u16string_view commandLine) {
   const HResult started = saver.Initialize(instance, commandLine);
   if (Failed(started)) {
     saver.ShowErrorMessage(started);
-    return 0;
+    return kExitFailure;
   }
   return saver.ExecuteMode();
 }

@@ -1,20 +1,22 @@
 #pragma once
-// The entry point's work: the command line of this process, then Initialize
-// and ExecuteMode of the one host object.
+// The entry point's work: the arguments of this process (saver_arguments.h),
+// then Initialize and ExecuteMode of the one host object.
 
-#include <string>
+#include <functional>
+#include <string_view>
 
 #include "host/d3d_screensaver.h"
 
 namespace tl {
 
-// The command line the saver acts on, from the process's arguments (program
-// name first). Started by xscreensaver (see embedding.h), it is a preview in
-// xscreensaver's window.
-std::u16string SaverCommandLine(int argc, const char* const* argv);
+// The whole of main: help, version and a refused command line are answered
+// here (standard output, or a line on standard error and status 1); a run
+// calls `run` with the Windows command line the host acts on. Returns the
+// process's exit status.
+int SaverMain(int argc, const char* const* argv, const std::function<int(std::u16string_view commandLine)>& run);
 
 // Initialize, then ExecuteMode; a failure of Initialize is shown in a message
-// box and the result is 0.
+// box and the result is kExitFailure.
 int RunScreensaver(CD3DScreensaver& saver, const res::ResourceModule* instance, std::u16string_view commandLine);
 
 }  // namespace tl

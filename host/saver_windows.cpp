@@ -1,6 +1,7 @@
 // Monitors and the saver windows over them.
 
 #include <cstdlib>
+#include <iostream>
 
 #include "host/d3d_screensaver.h"
 #include "host/linux/desktop_graphics.h"
@@ -67,6 +68,15 @@ HResult CD3DScreensaver::OpenSaverWindows() {
 HResult CD3DScreensaver::OpenWindowsOfMode() {
   switch (runMode_) {
     case RunMode::ModePreview:
+      if (!desktop_->WindowExists(parentWindow_)) {
+        if (desktop_->HasDisplay()) {
+          std::cerr << "tessaloom: there is no window " << parentWindow_ << " (0x" << std::hex << parentWindow_
+                    << std::dec << ") to draw the preview in\n";
+        } else {
+          std::cerr << "tessaloom: no X display to draw the preview on (is DISPLAY set?)\n";
+        }
+        return ErrNoPreviewWindow;
+      }
       mainWindow_ = desktop_->OpenChildWindow(windowTitle_, parentWindow_);
       break;
     case RunMode::ModeSaver:

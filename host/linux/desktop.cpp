@@ -291,6 +291,14 @@ std::shared_ptr<SaverWindow> Desktop::OpenTestWindow(const std::string& title, c
   return window;
 }
 
+bool Desktop::HasDisplay() const { return state_->x != nullptr; }
+
+bool Desktop::WindowExists(std::uint64_t window) const {
+  XWindowAttributes attributes{};
+  return state_->x != nullptr && window != 0 &&
+         XGetWindowAttributes(state_->x, static_cast<Window>(window), &attributes) != 0;
+}
+
 std::shared_ptr<SaverWindow> Desktop::OpenChildWindow(const std::string& title, std::uint64_t parent) {
   Display* x = state_->x;
   if (x == nullptr || parent == 0) return nullptr;

@@ -67,6 +67,9 @@ class Desktop {
   std::shared_ptr<SaverWindow> OpenSaverWindow(const std::string& title, const ScreenRect& rect);
   // A window with a title bar whose client area is `rect`.
   std::shared_ptr<SaverWindow> OpenTestWindow(const std::string& title, const ScreenRect& rect);
+  // Whether the desktop has an X display, and whether `window` is one of its windows.
+  bool HasDisplay() const;
+  bool WindowExists(std::uint64_t window) const;
   // A child of the foreign window `parent` covering its whole area; null
   // when `parent` names no window.
   std::shared_ptr<SaverWindow> OpenChildWindow(const std::string& title, std::uint64_t parent);

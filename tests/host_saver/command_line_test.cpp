@@ -3,11 +3,13 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "archive/ds_string.h"
 #include "host/embedding.h"
 #include "host/run_mode.h"
+#include "host/saver_arguments.h"
 
 namespace tl {
 namespace {
@@ -106,6 +108,95 @@ TEST(Xscreensaver, TheWindowComesFromTheArgumentsOrTheEnvironment) {
     EXPECT_EQ(XscreensaverWindow(c.arguments, c.environment), c.window)
         << (c.arguments.size() > 1 ? c.arguments[1] : "") << " / " << (c.environment ? c.environment : "(unset)");
   }
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+// What the process does with its arguments: the Windows switches as the host
+// parses them, xscreensaver's window, long options, and the refusals.
+TEST(SaverArguments, EachCommandLineRunsTheModeItNamesOrIsAnsweredHere) {
+  using Action = SaverStart::Action;
+  struct Case {
+    std::vector<const char*> arguments;  // after the program name
+    const char* environment;             // XSCREENSAVER_WINDOW
+    Action action;
+    CommandLine parsed;   // Run: what the host makes of the command line
+    const char* problem;  // Refuse: a part of the line on standard error
+  };
+  const Case cases[] = {
+      // The Windows switches, as parsed there.
+      {{}, nullptr, Action::Run, {RunMode::ModeConfigure, 0}, ""},
+      {{"/s"}, nullptr, Action::Run, {RunMode::ModeSaver, 0}, ""},
+      {{"-S"}, nullptr, Action::Run, {RunMode::ModeSaver, 0}, ""},
+      {{"/c:77"}, nullptr, Action::Run, {RunMode::ModeConfigure, 77}, ""},
+      {{"/c", "0x10"}, nullptr, Action::Run, {RunMode::ModeConfigure, 0}, ""},  // hexadecimal only for a preview
+      {{"/t", "--help"}, nullptr, Action::Run, {RunMode::ModeTest, 0}, ""},     // only the first switch counts
+      {{"-h"}, nullptr, Action::Run, {RunMode::ModeSaver, 0}, ""},              // a letter of no meaning: full screen
+      {{"/r"}, nullptr, Action::Run, {RunMode::ModeSilent, 0}, ""},
+      {{"/p", "123456"}, nullptr, Action::Run, {RunMode::ModePreview, 123456}, ""},
+      {{"/p:42"}, nullptr, Action::Run, {RunMode::ModePreview, 42}, ""},
+      // A preview's window in hexadecimal, as xwininfo and xdotool print it.
+      {{"/p", "0x200007"}, nullptr, Action::Run, {RunMode::ModePreview, 0x200007}, ""},
+      {{"-P", "0XaBc"}, nullptr, Action::Run, {RunMode::ModePreview, 0xabc}, ""},
+      {{"/p:0x1f"}, nullptr, Action::Run, {RunMode::ModePreview, 0x1f}, ""},
+      {{"/p", "0x12zz"}, nullptr, Action::Run, {RunMode::ModePreview, 0x12}, ""},  // stops where the digits do
+      {{"/p", "012"}, nullptr, Action::Run, {RunMode::ModePreview, 12}, ""},
+      // A preview needs its window.
+      {{"/p"}, nullptr, Action::Refuse, {}, "/p needs the number of the window"},
+      {{"/p", "0"}, nullptr, Action::Refuse, {}, "/p needs the number of the window"},
+      {{"/p", "0x"}, nullptr, Action::Refuse, {}, "/p needs the number of the window"},
+      {{"/p", "0x0"}, nullptr, Action::Refuse, {}, "/p needs the number of the window"},
+      {{"/p", "0x10000000000000000"}, nullptr, Action::Refuse, {}, "/p needs the number of the window"},
+      // Long options.
+      {{"--help"}, nullptr, Action::Help, {}, ""},
+      {{"--version"}, nullptr, Action::Version, {}, ""},
+      {{"--version", "/s"}, nullptr, Action::Version, {}, ""},
+      {{"--hepl"}, nullptr, Action::Refuse, {}, "unknown option \"--hepl\""},
+      {{"--help=all"}, nullptr, Action::Refuse, {}, "unknown option \"--help=all\""},
+      {{"--"}, nullptr, Action::Refuse, {}, "unknown option \"--\""},
+      {{"--s"}, nullptr, Action::Refuse, {}, "unknown option \"--s\""},
+      {{"--\x1b[2J"}, nullptr, Action::Refuse, {}, "unknown option \"--\\x1b[2J\""},  // no terminal control
+      // Under xscreensaver: its window, whatever the rest says.
+      {{"--root"}, "0x2a00007", Action::Run, {RunMode::ModePreview, 0x2a00007}, ""},
+      {{"-root"}, "44040199", Action::Run, {RunMode::ModePreview, 44040199}, ""},
+      {{"--help"}, "0x2a00007", Action::Run, {RunMode::ModePreview, 0x2a00007}, ""},
+      {{"-window-id", "0x400001"}, nullptr, Action::Run, {RunMode::ModePreview, 0x400001}, ""},
+      // xscreensaver's arguments without a window.
+      {{"-root"}, nullptr, Action::Refuse, {}, "-root draws in the window xscreensaver names"},
+      {{"/s", "--root"}, nullptr, Action::Refuse, {}, "-root draws in the window xscreensaver names"},
+      {{"-root"}, "12ab", Action::Refuse, {}, "XSCREENSAVER_WINDOW is \"12ab\", which is not a window number"},
+      {{"-window-id"}, nullptr, Action::Refuse, {}, "-window-id needs the number of the window"},
+      {{"--window-id", "root"}, "0x10", Action::Refuse, {}, "--window-id needs a window number"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> arguments = {"/usr/bin/tessaloom-saver"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(argument) + " ";
+    const SaverStart start = ReadSaverArguments(arguments, c.environment);
+    ASSERT_EQ(start.action, c.action) << shown << start.problem;
+    if (c.action == Action::Run) {
+      EXPECT_EQ(ParseCommandLine(start.commandLine), c.parsed) << shown;
+      EXPECT_TRUE(start.problem.empty()) << shown;
+    }
+    if (c.action == Action::Refuse) {
+      EXPECT_NE(start.problem.find(c.problem), std::string::npos) << start.problem;
+    }
+  }
+}
+
+TEST(SaverArguments, HelpNamesEverySwitchAndVersionTheProgram) {
+  const std::string help = SaverHelpText();
+  for (const char* word : {"Usage: tessaloom-saver", "/s ", "/t ", "/p WINDOW", "/c", "/a, /n, /r", "--help",
+                           "--version", "-window-id", "Exit status"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(help.back(), '\n');
+  EXPECT_EQ(SaverVersionText(), std::string("tessaloom-saver ") + TL_TEST_VERSION + "\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // probe, which logs what the host does); the test watches and steers it
 // through X.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -72,12 +73,19 @@ void SavePicture(const Picture& picture, const fs::path& path) {
   SavePng(image, path);
 }
 
-// A process of the saver under test.
+// A process of the saver under test; with `output`, its standard output and
+// standard error go to the files output.stdout and output.stderr.
 class SaverProcess {
  public:
-  SaverProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment) {
+  SaverProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+               const fs::path& output = {}) {
     pid_ = fork();
     if (pid_ == 0) {
+      if (!output.empty()) {
+        const int out = open((output.string() + ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open((output.string() + ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+      }
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -144,17 +152,27 @@ class SaverDisplayTest : public ::testing::Test {
   }
 
   std::unique_ptr<SaverProcess> Start(const std::vector<std::string>& switches, const std::string& scenario = {},
-                                      const std::string& program = TL_SAVER_PROBE) {
+                                      const std::string& program = TL_SAVER_PROBE,
+                                      const std::map<std::string, std::string>& environment = {},
+                                      const fs::path& output = {}) {
     std::vector<std::string> arguments = {program};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
-    return std::make_unique<SaverProcess>(arguments, std::map<std::string, std::string>{
-                                                         {"TL_PROBE", scenario},
-                                                         {"TL_PROBE_LOG", log_.string()},
-                                                         {"TL_PROBE_DIR", folder_.string()},
-                                                         {"XDG_CONFIG_HOME", (folder_ / "config").string()},
-                                                         {"NO_AT_BRIDGE", "1"},
-                                                         {"GSETTINGS_BACKEND", "memory"},
-                                                     });
+    std::map<std::string, std::string> all = {
+        {"TL_PROBE", scenario},
+        {"TL_PROBE_LOG", log_.string()},
+        {"TL_PROBE_DIR", folder_.string()},
+        {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+        {"NO_AT_BRIDGE", "1"},
+        {"GSETTINGS_BACKEND", "memory"},
+    };
+    for (const auto& [name, value] : environment) all[name] = value;
+    return std::make_unique<SaverProcess>(arguments, all, output);
+  }
+
+  // The whole of a file the saver wrote (its standard output or error).
+  static std::string FileText(const fs::path& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
   }
 
   std::vector<std::string> LogLines() const {
@@ -480,7 +498,7 @@ TEST_F(SaverDisplayTest, NoUsableDeviceShowsTheBouncingBoxOnEveryMonitor) {
     EXPECT_GE(black + 300 * 150, 640 * 480) << "monitor " << monitor;
   }
   Xdotool({"key", "a"});
-  EXPECT_EQ(saver->WaitExit(kPatience), 0);
+  EXPECT_EQ(saver->WaitExit(kPatience), 1) << "a run that could not start ends with status 1";
 }
 
 TEST_F(SaverDisplayTest, NoUsableDeviceInAPreviewFillsItWithTheMessage) {
@@ -499,7 +517,7 @@ TEST_F(SaverDisplayTest, NoUsableDeviceInAPreviewFillsItWithTheMessage) {
   EXPECT_LT(white, 240 * 180 - 200) << "no text in the box";
   XDestroyWindow(display_, parent);
   XSync(display_, False);
-  EXPECT_EQ(saver->WaitExit(kPatience), 0);
+  EXPECT_EQ(saver->WaitExit(kPatience), 1);
 }
 
 // Frame n's line lists the presents of every unit before frame n.
@@ -564,7 +582,7 @@ TEST_F(SaverDisplayTest, ConfigurationErrorIsShownOnceThenTheProgramEnds) {
   const auto boxes = WindowsNamed("Tessaloom");
   ASSERT_EQ(boxes.size(), 1u) << "no message box";
   AskToClose(boxes[0].first);
-  EXPECT_EQ(saver->WaitExit(kPatience), 0) << "the message came back after it was closed";
+  EXPECT_EQ(saver->WaitExit(kPatience), 1) << "the message came back after it was closed";
 }
 
 TEST_F(SaverDisplayTest, WithoutOpenGlTheMessageComesInABoxAndTheSaverEnds) {
@@ -581,7 +599,7 @@ TEST_F(SaverDisplayTest, WithoutOpenGlTheMessageComesInABoxAndTheSaverEnds) {
   EXPECT_TRUE(
       WaitForLog("error-text Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."));
   AskToClose(boxes[0].first);
-  EXPECT_EQ(saver.WaitExit(kPatience), 0);
+  EXPECT_EQ(saver.WaitExit(kPatience), 1);
 }
 
 TEST_F(SaverDisplayTest, SilentAndNoticeModesOpenNothingAndEnd) {
@@ -590,6 +608,77 @@ TEST_F(SaverDisplayTest, SilentAndNoticeModesOpenNothingAndEnd) {
     EXPECT_EQ(saver->WaitExit(kPatience), 0) << mode;
     EXPECT_TRUE(WindowsNamed("Tessaloom").empty()) << mode;
   }
+}
+
+// Help, version and every command line the saver refuses are answered at
+// once, with their exit status and their words on the stream they belong on:
+// none of them may start the saver (which would cover the screen and take
+// the keyboard until someone pressed a key).
+TEST_F(SaverDisplayTest, ACommandLineAnsweredAtOnceEndsWithItsStatusAndSaysWhy) {
+  // A window number that is no window: one that existed and was destroyed.
+  const Window gone = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(display_, gone);
+  XSync(display_, False);
+  std::ostringstream goneHex;
+  goneHex << "0x" << std::hex << gone;
+  struct Case {
+    std::vector<std::string> switches;
+    std::map<std::string, std::string> environment;
+    int status;
+    std::string out;  // how standard output begins ("": it is empty)
+    std::string err;  // a part of standard error ("": it is empty)
+  };
+  const Case cases[] = {
+      {{"--help"}, {}, 0, "Usage: tessaloom-saver [SWITCH]", ""},
+      {{"--version"}, {}, 0, "tessaloom-saver ", ""},
+      {{"--hepl"}, {}, 1, "", "tessaloom-saver: unknown option \"--hepl\""},
+      {{"--root"}, {}, 1, "", "-root draws in the window xscreensaver names"},
+      {{"-window-id", "twelve"}, {}, 1, "", "-window-id needs a window number"},
+      {{"/p"}, {}, 1, "", "/p needs the number of the window to draw in"},
+      {{"/p", goneHex.str()}, {}, 1, "", "there is no window " + std::to_string(gone)},
+      {{"--root"}, {{"XSCREENSAVER_WINDOW", goneHex.str()}}, 1, "", "there is no window"},
+      {{"/p", "42"}, {{"DISPLAY", "unix:9999"}}, 1, "", "no X display to draw the preview on"},
+      {{"/s"}, {{"DISPLAY", "unix:9999"}}, 1, "", "no display"},
+      {{"/r"}, {}, 0, "", ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.switches) shown += word + " ";
+    SCOPED_TRACE(shown);
+    const fs::path output = folder_ / ("case-" + std::to_string(index++));
+    auto saver = Start(c.switches, {}, TL_SAVER_PROBE, c.environment, output);
+    EXPECT_EQ(saver->WaitExit(kPatience), c.status);
+    const std::string out = FileText(output.string() + ".stdout");
+    const std::string err = FileText(output.string() + ".stderr");
+    if (c.out.empty()) {
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+      EXPECT_EQ(out.back(), '\n');
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+  }
+}
+
+TEST_F(SaverDisplayTest, APreviewTakesItsWindowInHexadecimal) {
+  const Window parent = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 100, 60, 200, 150, 0, 0, 0xFF00FF);
+  XMapWindow(display_, parent);
+  XSync(display_, False);
+  std::ostringstream hex;
+  hex << "0x" << std::hex << parent;
+  auto saver = Start({"/p", hex.str()});
+  ASSERT_TRUE(WaitForLog("readback 0"));
+  const Picture backBuffer = ReadBack(0);
+  EXPECT_EQ(backBuffer.width, 200);
+  EXPECT_EQ(backBuffer.height, 150);
+  XDestroyWindow(display_, parent);
+  XSync(display_, False);
+  EXPECT_EQ(saver->WaitExit(kPatience), 0);
 }
 
 // The probe's "stall" scenario: frame 8 lasts a minute, and the loop reads no

@@ -167,8 +167,10 @@ class ProbeSaver final : public CVevazScreensaver {
 }  // namespace tl
 
 int main(int argc, char** argv) {
-  auto instance = tl::res::ResourceModule::OpenOwnExecutable();
-  const tl::res::ResourceModule* module = instance ? instance->get() : nullptr;
-  tl::ProbeSaver saver(module, tl::DefaultSettingsPath());
-  return tl::RunScreensaver(saver, module, tl::SaverCommandLine(argc, argv));
+  return tl::SaverMain(argc, argv, [](std::u16string_view commandLine) {
+    auto instance = tl::res::ResourceModule::OpenOwnExecutable();
+    const tl::res::ResourceModule* module = instance ? instance->get() : nullptr;
+    tl::ProbeSaver saver(module, tl::DefaultSettingsPath());
+    return tl::RunScreensaver(saver, module, commandLine);
+  });
 }
