@@ -5,6 +5,7 @@
 #include <span>
 
 #include "host/saver_arguments.h"
+#include "show/private_folder.h"
 
 namespace tl {
 
@@ -24,7 +25,11 @@ int SaverMain(int argc, const char* const* argv, const std::function<int(std::u1
     case SaverStart::Action::Run:
       break;
   }
-  return run(start.commandLine);
+  // What an earlier run killed outright left behind, then this run's own.
+  RemoveAbandonedTemporaryFolders(TemporaryBase());
+  const int status = run(start.commandLine);
+  RemoveProcessTemporaryFolder();
+  return status;
 }
 
 int RunScreensaver(CD3DScreensaver& saver, const res::ResourceModule* instance, std::u16string_view commandLine) {

@@ -10,6 +10,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/picture_texture.h"
 #include "show/audio_file.h"
+#include "show/private_folder.h"
 #include "show/project_classes.h"
 #include "show/slide_show.h"
 

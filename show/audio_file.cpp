@@ -1,10 +1,11 @@
 #include "show/audio_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -38,20 +39,6 @@ std::string PlayableFileName(const ds_string& storedPath) {
   return name;
 }
 
-const std::filesystem::path& ProcessTemporaryFolder() {
-  static const std::filesystem::path folder = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tessaloom-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // mkdtemp makes a fresh folder with mode 0700: no other user can place a
-    // file or link where the show writes its music.
-    if (mkdtemp(buffer.data()) == nullptr) return std::filesystem::path();
-    return std::filesystem::path(buffer.data());
-  }();
-  return folder;
-}
-
 namespace {
 
 // Creates `path` exclusively (never through a link, never over a file) and
@@ -68,6 +55,27 @@ bool WriteNewFile(const std::filesystem::path& path, const std::vector<std::uint
   const bool complete = written == bytes.size() && ::close(fd) == 0;
   if (!complete) ::unlink(path.c_str());
   return complete;
+}
+
+// Whether `path` is a regular file (not a link) holding exactly `bytes`.
+bool HoldsBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+              static_cast<std::uint64_t>(status.st_size) == bytes.size();
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  for (std::size_t at = 0; same && at < bytes.size();) {
+    const ssize_t got = ::read(fd, chunk.data(), std::min(chunk.size(), bytes.size() - at));
+    if (got <= 0) {
+      same = false;
+      break;
+    }
+    same = std::equal(chunk.begin(), chunk.begin() + got, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    at += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return same;
 }
 
 // `name`, or "stem-N.ext" for the first N that is free when screens write the
@@ -95,8 +103,9 @@ void DS_AudioFile::MakePlayable(const std::filesystem::path& folder) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::filesystem::path target = CandidateName(folder, name, attempt);
     if (!WriteNewFile(target, file.bytes)) {
-      if (errno == EEXIST) continue;
-      return;  // the music of this file will not play; nothing else changes
+      if (errno != EEXIST) return;  // the music of this file will not play; nothing else changes
+      // Written by this process before (the folder is no one else's): shared.
+      if (!HoldsBytes(target, file.bytes)) continue;
     }
     if (target == stored) return;
     file.bytes = {};

@@ -21,10 +21,13 @@ class DS_AudioFile final : public DS_IOF_Item {
 
   // Makes the file playable from a path: a file already at the stored path is
   // used as it is (the embedded bytes are dropped); otherwise the bytes are
-  // written into `folder` under the stored path's file name (a new file, made
-  // exclusively; "name-1.ext" and so on when another screen wrote it first)
-  // and the stored path becomes that file's. Nothing happens for a file
-  // without bytes, and a failed write leaves the record as it was.
+  // written into `folder`, which must be the process's own
+  // (private_folder.h), under the stored path's file name, and the stored
+  // path becomes that file's. A file of that name holding the same bytes is
+  // used as it is: every screen's copy of a show plays the one file written
+  // for the first. Other bytes go into a new file, made exclusively
+  // ("name-1.ext" and so on). Nothing happens for a file without bytes, and
+  // a failed write leaves the record as it was.
   void MakePlayable(const std::filesystem::path& folder);
 
   // The path the music player plays: the written file, or the stored path as
@@ -40,9 +43,5 @@ class DS_AudioFile final : public DS_IOF_Item {
 // its last separator without control characters, a plain name (never a
 // folder, "." or "..").
 std::string PlayableFileName(const ds_string& storedPath);
-
-// A folder of this process's own under the user's temporary folder ($TMPDIR,
-// else /tmp), made on first use with owner-only access; empty if it cannot be made.
-const std::filesystem::path& ProcessTemporaryFolder();
 
 }  // namespace tl

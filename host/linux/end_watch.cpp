@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/pointer_moves.h"
+#include "show/private_folder.h"
 
 // Xlib's macros (None, Bool, Status) last, after every header of ours.
 #include <X11/Xlib.h>
@@ -91,6 +92,7 @@ struct EndWatch::State {
   bool handlersInstalled = false;
   struct sigaction previousTerm {};
   struct sigaction previousInt {};
+  struct sigaction previousHup {};
   // Written by the frame thread.
   std::atomic<Clock::rep> workSince{0};  // 0: between pieces of work
   std::atomic<bool> forgetRequested{false};
@@ -191,6 +193,8 @@ struct EndWatch::State {
       for (const std::uint64_t window : setup.windows) XUnmapWindow(x, static_cast<Window>(window));
       XSync(x, False);
     }
+    // The ordinary end removes the process's temporary folder on its way out; this end skips that way.
+    RemoveProcessTemporaryFolder();
     _exit(kExitStatus);
   }
 };
@@ -220,8 +224,9 @@ EndWatch::EndWatch(Passkey, std::unique_ptr<State> state) : state_(std::move(sta
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  s.handlersInstalled =
-      sigaction(SIGTERM, &action, &s.previousTerm) == 0 && sigaction(SIGINT, &action, &s.previousInt) == 0;
+  s.handlersInstalled = sigaction(SIGTERM, &action, &s.previousTerm) == 0 &&
+                        sigaction(SIGINT, &action, &s.previousInt) == 0 &&
+                        sigaction(SIGHUP, &action, &s.previousHup) == 0;
   thread_ = std::thread(&EndWatch::Run, this);
 }
 
@@ -233,6 +238,7 @@ EndWatch::~EndWatch() {
   if (s.handlersInstalled) {
     sigaction(SIGTERM, &s.previousTerm, nullptr);
     sigaction(SIGINT, &s.previousInt, nullptr);
+    sigaction(SIGHUP, &s.previousHup, nullptr);
   }
 }
 

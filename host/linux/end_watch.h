@@ -9,18 +9,20 @@
 //     (XInput 2), which take no selection on the saver's windows from SDL,
 //     and, while the frame thread works, where the pointer is every 50 ms
 //     (a warped pointer sends no raw motion);
-//   - SIGTERM or SIGINT, in every run (xscreensaver ends its programs with
-//     SIGTERM): a handler writes to a pipe, and the watch asks the frame
-//     thread for its ordinary end (`askToEnd`, as SDL's own handler would);
+//   - SIGTERM, SIGINT or SIGHUP, in every run (xscreensaver ends its
+//     programs with SIGTERM, a closed terminal with SIGHUP): a handler writes
+//     to a pipe, and the watch asks the frame thread for its ordinary end
+//     (`askToEnd`, as SDL's own handler would for the first two);
 //   - the end of a preview's parent window.
 // Between frames the frame thread ends the run itself, exactly as without the
 // watch. Once an end has waited EndDeadline::kPatience while the frame thread
 // has been inside one piece of work (EndWatch::Work) for as long, the watch
-// unmaps the saver's windows on its own connection and ends the process with
-// the status the ordinary end gives (0). The watch never touches the GPU.
+// unmaps the saver's windows on its own connection, removes the process's
+// temporary folder (show/private_folder.h) and ends the process with the
+// status the ordinary end gives (0). The watch never touches the GPU.
 //
-// One watch per process: it owns the SIGTERM and SIGINT handlers while it
-// lives and gives the previous ones back when it goes.
+// One watch per process: it owns the SIGTERM, SIGINT and SIGHUP handlers
+// while it lives and gives the previous ones back when it goes.
 
 #include <chrono>
 #include <cstdint>

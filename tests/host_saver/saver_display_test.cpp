@@ -681,6 +681,108 @@ TEST_F(SaverDisplayTest, APreviewTakesItsWindowInHexadecimal) {
   EXPECT_EQ(saver->WaitExit(kPatience), 0);
 }
 
+// A copy of the probe whose still project carries embedded music (a short
+// WAV file stored under an authoring path), made in `folder`.
+fs::path ProbeWithMusic(const fs::path& folder) {
+  constexpr std::uint32_t kRate = 8000;
+  constexpr std::uint32_t kFrames = kRate / 2;
+  std::ofstream wav(folder / "tone.wav", std::ios::binary);
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav.put(static_cast<char>(value >> (8 * i)));
+  };
+  wav << "RIFF";
+  put(36 + kFrames * 2, 4);
+  wav << "WAVEfmt ";
+  put(16, 4);  // PCM, one channel, 16 bits
+  put(1, 2);
+  put(1, 2);
+  put(kRate, 4);
+  put(kRate * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  wav << "data";
+  put(kFrames * 2, 4);
+  for (std::uint32_t i = 0; i < kFrames; ++i) put(i % 40 < 20 ? 0x2000 : 0xE000, 2);
+  wav.close();
+  std::ofstream(folder / "music.json") << R"({"slides": [{"fadeInSeconds": 0, "showSeconds": 3600, "fadeOutSeconds": 0,
+                "scene": {"class": "DS_2D_Light", "camera": {"motion": 0, "zoom": 100, "speed": 50},
+                          "pictureLink": {"file": ")"
+                                       << (fs::path(TL_STILL_PROJECT).parent_path() / "test-card.png").string()
+                                       << R"("}}}],
+           "audioFiles": [{"label": "Music", "file": {"file": "tone.wav", "name": "C:\\Music\\tone.wav"}}]})";
+  const fs::path probe = folder / "tl_saver_probe_music";
+  if (RunProgram({TL_PACK_TOOL, "pack", (folder / "music.json").string(), "-o", (folder / "music.dds").string()}) !=
+          0 ||
+      RunProgram({TL_PACK_TOOL, "attach", (folder / "music.dds").string(), "-o", probe.string(), "--saver",
+                  TL_SAVER_PROBE}) != 0) {
+    return {};
+  }
+  return probe;
+}
+
+// The folders in `folder`, with the files each holds.
+std::map<std::string, std::vector<std::string>> FoldersIn(const fs::path& folder) {
+  std::map<std::string, std::vector<std::string>> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::vector<std::string>& files = found[entry.path().filename().string()];
+    if (!entry.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(entry.path())) files.push_back(file.path().filename().string());
+  }
+  return found;
+}
+
+// The embedded music is written once for both screens into one private
+// folder, which goes when the run ends: by input, by a termination signal,
+// or by the end watch in the middle of a long frame. A run killed outright
+// leaves its folder, and the next run removes it.
+TEST_F(SaverDisplayTest, TheMusicIsWrittenOnceAndItsFolderGoesWithTheRun) {
+  DefineTwoMonitors();
+  const fs::path probe = ProbeWithMusic(folder_);
+  ASSERT_FALSE(probe.empty()) << "the probe with music could not be made";
+  const fs::path temporary = folder_ / "tmp";
+  fs::create_directories(temporary);
+  const std::map<std::string, std::string> environment = {{"TMPDIR", temporary.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+  struct EndCase {
+    const char* what;
+    const char* scenario;
+    std::function<void(SaverProcess&)> end;
+    int status;
+  };
+  const EndCase cases[] = {
+      {"a key", "",
+       [](SaverProcess&) {
+         Xdotool({"key", "a"});
+       },
+       0},
+      {"SIGTERM", "", [](SaverProcess& saver) { saver.Signal(SIGTERM); }, 0},
+      {"SIGHUP", "", [](SaverProcess& saver) { saver.Signal(SIGHUP); }, 0},
+      {"SIGINT in a minute-long frame", "stall", [](SaverProcess& saver) { saver.Signal(SIGINT); }, 0},
+      {"SIGKILL", "", [](SaverProcess& saver) { saver.Signal(SIGKILL); }, 128 + SIGKILL},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(log_);
+    auto saver = Start({"/s"}, c.scenario, probe.string(), environment);
+    ASSERT_TRUE(WaitForLog(std::string(c.scenario) == "stall" ? "stall" : "frame 5 "));
+    const std::optional<std::string> pid = WaitForLog("pid ");
+    ASSERT_TRUE(pid);
+    const auto folders = FoldersIn(temporary);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders.begin()->first.rfind("tessaloom-" + pid->substr(4) + "-", 0), 0u) << folders.begin()->first;
+    EXPECT_EQ(folders.begin()->second, std::vector<std::string>{"tone.wav"}) << "one file for both screens";
+    c.end(*saver);
+    EXPECT_EQ(saver->WaitExit(kPatience), c.status);
+    if (c.status == 0) {
+      EXPECT_TRUE(FoldersIn(temporary).empty());
+    }
+  }
+  // The killed run's folder stays until the next run, which removes it.
+  EXPECT_EQ(FoldersIn(temporary).size(), 1u);
+  auto next = Start({"/r"}, "", probe.string(), environment);
+  EXPECT_EQ(next->WaitExit(kPatience), 0);
+  EXPECT_TRUE(FoldersIn(temporary).empty());
+}
+
 // The probe's "stall" scenario: frame 8 lasts a minute, and the loop reads no
 // input meanwhile. What ends a run must still end it within seconds, and what
 // does not must still not. Ending at all is what these check; the bound is

@@ -257,25 +257,31 @@ TEST(AudioFileTest, AnExistingPathIsUsedAndOtherwiseTheBytesAreWrittenOut) {
   std::ifstream written(folder / "out" / "theme.ogg", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), std::string("\x07\x08\x09"));
 
-  // A second screen writing the same file gets a file of its own.
+  // A second screen's copy of the same file plays the one already written;
+  // other bytes of the same name get a file of their own, which a third
+  // screen's copy of them shares in turn.
   DS_AudioFile again;
   again.file.name = u"C:\\Authoring\\theme.ogg";
   again.file.bytes = {7, 8, 9};
   again.MakePlayable(folder / "out");
-  EXPECT_EQ(again.PlayablePath(), folder / "out" / "theme-1.ogg");
+  EXPECT_EQ(again.PlayablePath(), folder / "out" / "theme.ogg");
+  EXPECT_TRUE(again.file.bytes.empty());
+  for (const int copy : {1, 2}) {
+    DS_AudioFile other;
+    other.file.name = u"D:\\Other\\theme.ogg";
+    other.file.bytes = {7, 8};  // the start of the first file's bytes
+    other.MakePlayable(folder / "out");
+    EXPECT_EQ(other.PlayablePath(), folder / "out" / "theme-1.ogg") << "copy " << copy;
+  }
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "out")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);
 
   DS_AudioFile nothing;
   nothing.file.name = u"C:\\none.wav";
   nothing.MakePlayable(folder / "out");
   EXPECT_EQ(nothing.file.name, u"C:\\none.wav") << "a file without bytes is left as it is";
   std::filesystem::remove_all(folder);
-}
-
-TEST(AudioFileTest, TheProcessFolderIsPrivate) {
-  const std::filesystem::path& folder = ProcessTemporaryFolder();
-  ASSERT_FALSE(folder.empty());
-  const auto permissions = std::filesystem::status(folder).permissions();
-  EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "platform/resources/resource_module.h"
 #include "platform/resources/resource_type.h"
 #include "show/load_project.h"
+#include "show/private_folder.h"
 
 namespace tl {
 namespace {
@@ -261,4 +262,9 @@ int Run(const Options& options) {
 }  // namespace
 }  // namespace tl
 
-int main(int argc, char** argv) { return tl::Run(tl::ParseOptions(argc, argv)); }
+int main(int argc, char** argv) {
+  const int status = tl::Run(tl::ParseOptions(argc, argv));
+  // The show's music was written there for a player this program never starts.
+  tl::RemoveProcessTemporaryFolder();
+  return status;
+}
