@@ -135,6 +135,9 @@ class CD3DScreensaver {
   void SetWindowIcons();  // icon 101 of the executable
   HResult ListDevices();
   HResult CreateScreenUnits();
+  // CreateDeviceResources, then RestoreDeviceResources, for every screen unit;
+  // a failure of one sets the error and the others go on.
+  void CreateAllDeviceResources();
   HResult CreateFullScreenUnit(ScreenUnit& unit);
   HResult CreateWindowedUnit(ScreenUnit& unit);
   HResult CheckWindowedFormat(std::uint32_t adapterIndex, const DeviceRecord& device, DisplayFormat format,

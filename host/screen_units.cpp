@@ -79,18 +79,7 @@ HResult CD3DScreensaver::CreateScreenUnits() {
   }
 
   if (!errorShown_) {
-    for (std::size_t i = 0; i < screenUnits_.size(); ++i) {
-      SelectScreenUnit(i);
-      if (Failed(CreateDeviceResources())) {
-        SetError(ErrDeviceResourcesFailed);
-        break;
-      }
-      if (Failed(RestoreDeviceResources())) {
-        SetError(ErrDeviceResourcesFailed);
-        break;
-      }
-      screenUnits_[i].resourcesRestored = true;
-    }
+    CreateAllDeviceResources();
     DescribeDevices();
   }
   // Mouse moves while the devices came up do not end the saver, nor do those
@@ -99,6 +88,20 @@ HResult CD3DScreensaver::CreateScreenUnits() {
   pointerMoves_.Forget();
   if (endWatch_) endWatch_->ForgetPointerMoves();
   return kSuccess;
+}
+
+void CD3DScreensaver::CreateAllDeviceResources() {
+  for (std::size_t i = 0; i < screenUnits_.size(); ++i) {
+    SelectScreenUnit(i);
+    // A unit that fails puts the host into error state; the units after it
+    // are still created and restored, as the release at the end expects of
+    // every unit its flag marks.
+    if (Failed(CreateDeviceResources()) || Failed(RestoreDeviceResources())) {
+      SetError(ErrDeviceResourcesFailed);
+      continue;
+    }
+    screenUnits_[i].resourcesRestored = true;
+  }
 }
 
 HResult CD3DScreensaver::CreateFullScreenUnit(ScreenUnit& unit) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "host/app_settings.h"
 #include "host/d3d_screensaver.h"
 #include "host/screen_settings.h"
@@ -77,6 +81,24 @@ class UnitHost final : public CD3DScreensaver {
   }
   HResult AcceptMode(gpu::Device&) override { return refuseModes ? kGenericFailure : kSuccess; }
 
+  // Device resources: each call logged as "create N" or "restore N"; the
+  // units named in failCreate and failRestore fail there.
+  void SelectScreenUnitHook(std::size_t index) override { selected_ = index; }
+  HResult CreateDeviceResources() override { return Resources("create ", failCreate); }
+  HResult RestoreDeviceResources() override { return Resources("restore ", failRestore); }
+  void AddUnits(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      ScreenUnit unit;
+      auto made = gpu::CreateHeadlessDevice(16, 16);
+      if (made) unit.device = std::move(*made);
+      screenUnits_.push_back(std::move(unit));
+    }
+  }
+  void CreateResources() { CreateAllDeviceResources(); }
+  const std::vector<ScreenUnit>& Units() const { return screenUnits_; }
+  std::vector<std::size_t> failCreate, failRestore;
+  std::vector<std::string> calls;
+
   AdapterRecord& Adapter() { return adapters_[0]; }
   std::vector<MonitorRecord>& Monitors() { return monitors_; }
   std::vector<AdapterRecord>& Adapters() { return adapters_; }
@@ -85,6 +107,13 @@ class UnitHost final : public CD3DScreensaver {
   HResult Windowed(ScreenUnit& unit) { return CreateWindowedUnit(unit); }
 
   bool refuseModes = false;
+
+ private:
+  HResult Resources(const std::string& what, const std::vector<std::size_t>& failing) {
+    calls.push_back(what + std::to_string(selected_));
+    return std::find(failing.begin(), failing.end(), selected_) != failing.end() ? kGenericFailure : kSuccess;
+  }
+  std::size_t selected_ = 0;
 };
 
 class ScreenUnitTest : public ::testing::Test {
@@ -163,6 +192,37 @@ TEST_F(ScreenUnitTest, ADeviceThatCannotDrawInAWindowIsNotUsedForOne) {
   host_.AddDevice(DeviceType::Software, true);
   ASSERT_EQ(host_.Windowed(unit), kSuccess);
   EXPECT_EQ(system_->types.back(), DeviceType::Software);
+}
+
+// A unit whose resources fail sets the error; the units after it are still
+// created and restored, each flagged as far as it got.
+TEST_F(ScreenUnitTest, AUnitWhoseResourcesFailLeavesTheOthersCreatedAndRestored) {
+  struct Case {
+    std::vector<std::size_t> failCreate, failRestore;
+    std::vector<std::string> calls;
+    std::vector<bool> restored;
+  };
+  const Case cases[] = {
+      {{}, {}, {"create 0", "restore 0", "create 1", "restore 1", "create 2", "restore 2"}, {true, true, true}},
+      {{0}, {}, {"create 0", "create 1", "restore 1", "create 2", "restore 2"}, {false, true, true}},
+      {{}, {1}, {"create 0", "restore 0", "create 1", "restore 1", "create 2", "restore 2"}, {true, false, true}},
+      {{0, 2}, {1}, {"create 0", "create 1", "restore 1", "create 2"}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    LimitedGraphicsSystem* system = nullptr;
+    UnitHost host(store_, system);
+    host.AddUnits(3);
+    host.failCreate = c.failCreate;
+    host.failRestore = c.failRestore;
+    host.CreateResources();
+    EXPECT_EQ(host.calls, c.calls);
+    std::vector<bool> restored;
+    for (const ScreenUnit& unit : host.Units()) restored.push_back(unit.resourcesRestored);
+    EXPECT_EQ(restored, c.restored);
+    const bool failed = !c.failCreate.empty() || !c.failRestore.empty();
+    EXPECT_EQ(host.ErrorShown(), failed);
+    EXPECT_EQ(host.ErrorCode(), failed ? ErrDeviceResourcesFailed : kSuccess);
+  }
 }
 
 }  // namespace
