@@ -1,8 +1,11 @@
 // The headless renderer on the saver's built-in demo project: the pictures it
 // writes at given times, its numbered sequences, its timings, and its refusals.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +105,29 @@ TEST_F(RenderToolTest, RefusesBadCommandLinesAndUnreadableProjects) {
   const ToolRun junk = Render((folder / "junk.dds").string());
   EXPECT_EQ(junk.status, 1);
   EXPECT_NE(junk.output.find("cannot be loaded"), std::string::npos) << junk.output;
+}
+
+// The renderer waits for each frame before it records the one after next:
+// drawing ten layers of 16,384 sprites at 1280 × 720 in software, faster
+// than the rasterizer can keep up with, its peak memory stays bounded (it
+// grew by about 30 MB a frame while every frame was queued).
+TEST_F(RenderToolTest, TenFullSpriteLayersStayUnder400MegabytesAtPeak) {
+  if (TL_SANITIZED) GTEST_SKIP() << "the sanitizers' own memory would be measured";
+  constexpr long kPeakKilobytes = 400 * 1000;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(TL_RENDER_TOOL, TL_RENDER_TOOL, TL_MANY_SPRITES_PROJECT, "--saver", TL_SAVER, "--size", "1280x720", "--bench",
+          "20", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_LE(usage.ru_maxrss, kPeakKilobytes) << "peak resident memory in kB";
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 namespace tl::gpu::gl {
 namespace {
 
+// How long one wait for a frame lasts before it is taken up again.
+constexpr GLuint64 kFrameWaitNanoseconds = 1'000'000'000;
+
 int FullMipCount(int width, int height) {
   int levels = 1;
   for (int size = std::max(width, height); size > 1; size >>= 1) ++levels;
@@ -65,6 +68,7 @@ Expected<std::unique_ptr<Device>> GlDevice::Create(std::shared_ptr<GlContext> co
 
 GlDevice::~GlDevice() {
   context_->MakeCurrent();
+  if (previousFrame_ != nullptr) glDeleteSync(previousFrame_);
   GlStateCache& cache = context_->Cache();
   programs_.clear();
   for (auto& [bits, sampler] : samplerObjects_) {
@@ -195,10 +199,28 @@ bool GlDevice::Present() {
     level_ = CooperativeLevel::Lost;
     return false;
   }
+  WaitForPreviousFrame();
   TakeGlCounts();
   lastStats_ = stats_;
   stats_ = {};
   return true;
+}
+
+void GlDevice::WaitForPreviousFrame() {
+  // Without a window to wait for (the headless device), nothing else would
+  // stop the driver from queueing frame after frame, each holding its own
+  // copies of the buffers written in it, for as long as a program draws
+  // faster than the rasterizer: the memory grows by gigabytes. As a swap
+  // chain does, one frame may wait while the next is being recorded. A frame
+  // may take long in software; the wait ends with it however long it takes.
+  if (previousFrame_ != nullptr) {
+    GLenum waited = GL_TIMEOUT_EXPIRED;
+    while (waited == GL_TIMEOUT_EXPIRED) {
+      waited = glClientWaitSync(previousFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNanoseconds);
+    }
+    glDeleteSync(previousFrame_);
+  }
+  previousFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GlDevice::Clear(std::uint32_t clearFlags, Argb color, float z) {

@@ -105,6 +105,8 @@ class GlDevice final : public Device {
   // Reports wrong use; always returns false so callers can `return Misuse(...)`.
   bool Misuse(const std::string& message);
   void TakeGlCounts();
+  // At Present: waits until the frame presented before is drawn, and marks this one.
+  void WaitForPreviousFrame();
 
   // The steps of every draw, in order.
   bool ValidFvf(FvfFlags fvf) const;
@@ -163,6 +165,8 @@ class GlDevice final : public Device {
   std::array<GLuint, kMaxTextureStages> samplerFor_{};  // 0: recompute from the states
 
   FrameStats stats_{}, lastStats_{};
+  // Set at the last Present: done once that frame has been drawn.
+  GLsync previousFrame_ = nullptr;
 };
 
 }  // namespace tl::gpu::gl
