@@ -151,9 +151,35 @@ TEST(CommandLineTest, WrongCommandLinesShowTheUsage) {
                                                             {"dump", "a", "b", "--saver", "s"},
                                                             {"pack", "a.json", "-o", "x", "--verbose"}};
   for (const auto& args : wrong) {
-    std::ostringstream err;
-    EXPECT_EQ(pack::RunCommandLine(args, err), 2);
+    std::ostringstream out, err;
+    EXPECT_EQ(pack::RunCommandLine(args, out, err), 2);
     EXPECT_NE(err.str().find("usage:"), std::string::npos);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
+  struct Case {
+    std::vector<std::string_view> args;
+    int status;
+    const char* out;  // how standard output begins ("": empty)
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: tessaloom-pack pack"},
+      {{"--version"}, 0, "tessaloom-pack " TL_TEST_VERSION "\n"},
+      {{"--help", "pack"}, 2, ""},
+      {{"pack", "--help"}, 2, ""},
+      {{"--verbose"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(pack::RunCommandLine(c.args, out, err), c.status) << c.args[0];
+    if (*c.out == '\0') {
+      EXPECT_EQ(out.str(), "");
+    } else {
+      EXPECT_EQ(out.str().rfind(c.out, 0), 0u) << out.str();
+    }
+    EXPECT_EQ(err.str().empty(), c.status == 0) << err.str();
   }
 }
 

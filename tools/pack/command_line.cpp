@@ -4,11 +4,28 @@ namespace tl::pack {
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: tessaloom-pack pack DESCRIPTION.json -o PROJECT\n"
+    "       tessaloom-pack dump PROJECT DIR\n"
+    "       tessaloom-pack attach PROJECT -o OUTPUT [--saver SAVER]\n";
+
 int Usage(std::ostream& err) {
-  err << "usage: tessaloom-pack pack DESCRIPTION.json -o PROJECT\n"
-         "       tessaloom-pack dump PROJECT DIR\n"
-         "       tessaloom-pack attach PROJECT -o OUTPUT [--saver SAVER]\n";
+  err << kUsage;
   return 2;
+}
+
+int Help(std::ostream& out) {
+  out << kUsage
+      << "\n"
+         "Builds a project archive from a JSON description (pack), turns an archive\n"
+         "back into a description and its files (dump), and makes a copy of the saver\n"
+         "that plays a project (attach; SAVER: tessaloom-saver beside this program).\n"
+         "\n"
+         "  --help       show this help and end\n"
+         "  --version    show the version and end\n"
+         "\n"
+         "Exit status: 0 done, 1 failed (the output is left as it was), 2 wrong command line.\n";
+  return out ? 0 : 1;
 }
 
 struct Arguments {
@@ -39,7 +56,12 @@ std::filesystem::path PathOf(std::string_view text) { return std::filesystem::pa
 
 }  // namespace
 
-int RunCommandLine(std::span<const std::string_view> args, std::ostream& err) {
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "--help") return Help(out);
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "tessaloom-pack " << TL_VERSION << "\n";
+    return out ? 0 : 1;
+  }
   if (args.empty()) return Usage(err);
   const std::string_view command = args[0];
   const auto parsed = Parse(args.subspan(1));

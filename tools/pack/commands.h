@@ -39,7 +39,8 @@ int RunAttach(const std::filesystem::path& project, const std::filesystem::path&
 // The saver beside this program: the default of attach.
 std::filesystem::path DefaultSaverPath();
 
-// The whole command line without the program name.
-int RunCommandLine(std::span<const std::string_view> args, std::ostream& err);
+// The whole command line without the program name; --help and --version
+// answer on `out`.
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace tl::pack

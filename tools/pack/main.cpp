@@ -10,5 +10,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  return tl::pack::RunCommandLine(args, std::cerr);
+  return tl::pack::RunCommandLine(args, std::cout, std::cerr);
 }
