@@ -107,6 +107,48 @@ TEST_F(RenderToolTest, RefusesBadCommandLinesAndUnreadableProjects) {
   EXPECT_NE(junk.output.find("cannot be loaded"), std::string::npos) << junk.output;
 }
 
+// A shell command's exit status and standard output (standard error goes
+// where `command` sends it).
+ToolRun Shell(const std::string& command) {
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST_F(RenderToolTest, HelpAndVersionAnswerOnStandardOutput) {
+  const ToolRun help = Shell(std::string(TL_RENDER_TOOL) + " --help 2>/dev/null");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: tessaloom-render", 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("--saver PATH"), std::string::npos) << help.output;
+  const ToolRun version = Shell(std::string(TL_RENDER_TOOL) + " --sequence 2 --version 2>/dev/null");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "tessaloom-render " TL_TEST_VERSION "\n");
+}
+
+// Started by name from another folder, as an installed program is, it plays
+// the project of the saver beside it; without one there it says what it needs.
+TEST_F(RenderToolTest, FindsTheSaverInItsOwnFolderFromAnyFolder) {
+  fs::create_directories(folder / "bin");
+  fs::create_directories(folder / "elsewhere");
+  fs::copy_file(TL_RENDER_TOOL, folder / "bin" / "tessaloom-render");
+  const std::string run = "cd '" + (folder / "elsewhere").string() + "' && PATH='" + (folder / "bin").string() +
+                          "':\"$PATH\" tessaloom-render --size 160x90 -o pictures 2>&1";
+  const ToolRun alone = Shell(run);
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_NE(alone.output.find((folder / "bin" / "tessaloom-saver").string()), std::string::npos) << alone.output;
+  EXPECT_NE(alone.output.find("--saver PATH"), std::string::npos) << alone.output;
+
+  fs::copy_file(TL_SAVER, folder / "bin" / "tessaloom-saver");
+  const ToolRun beside = Shell(run);
+  EXPECT_EQ(beside.status, 0) << beside.output;
+  EXPECT_EQ(Load(folder / "elsewhere" / "pictures" / "frame-00000.000s.png").width, 160u);
+}
+
 // The renderer waits for each frame before it records the one after next:
 // drawing ten layers of 16,384 sprites at 1280 × 720 in software, faster
 // than the rasterizer can keep up with, its peak memory stays bounded (it

@@ -3,8 +3,8 @@
 //
 //   tessaloom-render [PROJECT.dds] [options]
 //     PROJECT.dds        a project archive; without it, the project attached
-//                        to the saver (--saver, default: tessaloom-saver next
-//                        to this program)
+//                        to the saver (--saver, default: tessaloom-saver in
+//                        this program's folder)
 //     --saver PATH       the saver whose resources (loading image, stock
 //                        pictures, attached project) are used
 //     --size WxH         output size in pixels (default 1280x720)
@@ -15,6 +15,7 @@
 //     -o DIR             where pictures go (default: the current folder)
 //     --bench N          render N frames and print the time they took (and
 //                        how long the project took to load)
+//     --help, --version
 //
 // The show advances in fixed frames from time 0, as the saver's loop would:
 // a first frame shows the loading image, a second loads the project, and
@@ -60,11 +61,46 @@ struct Options {
   long bench = 0;
 };
 
+constexpr const char* kUsage =
+    "usage: tessaloom-render [PROJECT.dds] [--saver PATH] [--size WxH] [--position 0|1|2]\n"
+    "                        [--fps N] [--at T1,T2,...] [--sequence N] [-o DIR] [--bench N]\n";
+
 [[noreturn]] void Usage(const std::string& problem) {
-  std::cerr << "tessaloom-render: " << problem << "\n"
-            << "usage: tessaloom-render [PROJECT.dds] [--saver PATH] [--size WxH] [--position 0|1|2]\n"
-            << "                        [--fps N] [--at T1,T2,...] [--sequence N] [-o DIR] [--bench N]\n";
+  std::cerr << "tessaloom-render: " << problem << "\n" << kUsage;
   std::exit(2);
+}
+
+[[noreturn]] void Help() {
+  std::cout << kUsage
+            << "\n"
+               "Plays a project headless with the saver's own player and writes pictures of it\n"
+               "(PNG), or measures how fast it renders.\n"
+               "\n"
+               "  PROJECT.dds      a project archive; without it, the project the saver carries\n"
+               "  --saver PATH     the saver whose resources (loading image, its own pictures,\n"
+               "                   its project) are used; default: tessaloom-saver in this\n"
+               "                   program's folder\n"
+               "  --size WxH       the pictures' size in pixels (default 1280x720)\n"
+               "  --position N     picture position: 0 stretch, 1 fit, 2 fill (default 2)\n"
+               "  --fps N          frames per second of show time (default 30)\n"
+               "  --at T1,T2,...   a picture at each of these show times, in seconds\n"
+               "  --sequence N     the first N frames as a numbered sequence\n"
+               "  -o DIR           where the pictures go (default: the current folder)\n"
+               "  --bench N        render N frames and print the time they took\n"
+               "  --help           show this help and end\n"
+               "  --version        show the version and end\n"
+               "\n"
+               "Without --at, --sequence or --bench it writes the picture at time 0.\n"
+               "Exit status: 0 done, 1 failed, 2 wrong command line.\n"
+            << std::flush;
+  std::exit(std::cout ? 0 : 1);
+}
+
+// The saver in this program's own folder (as installed, and in the build tree).
+std::filesystem::path DefaultSaver() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (error ? std::filesystem::path() : self.parent_path()) / "tessaloom-saver";
 }
 
 double ParseNumber(const std::string& text, const std::string& option) {
@@ -88,10 +124,14 @@ long ParseCount(const std::string& text, const std::string& option) {
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  options.saver = std::filesystem::path(argv[0]).parent_path() / "tessaloom-saver";
-  if (options.saver.parent_path().empty()) options.saver = "tessaloom-saver";
+  options.saver = DefaultSaver();
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help") Help();
+    if (argument == "--version") {
+      std::cout << "tessaloom-render " << TL_VERSION << std::endl;
+      std::exit(std::cout ? 0 : 1);
+    }
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) Usage(argument + " needs a value");
       return argv[++i];
@@ -162,8 +202,13 @@ int Run(const Options& options) {
   if (auto opened = res::ResourceModule::OpenExecutable(options.saver)) {
     saver = std::move(*opened);
   } else if (options.project.empty()) {
-    std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error() << '\n';
+    std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error()
+              << "\n(without a project file the saver's own project is played: name the saver with --saver PATH,"
+                 " or give a project)\n";
     return 1;
+  } else {
+    std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error()
+              << "; playing without its loading image and its own pictures (--saver PATH names it)\n";
   }
   std::vector<std::uint8_t> projectFile;
   if (!options.project.empty()) {
