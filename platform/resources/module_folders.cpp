@@ -25,6 +25,9 @@ std::vector<std::filesystem::path> DefaultModuleFolders() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) folders.push_back(self.parent_path());
+  // Installed under another prefix than the build was made for: the data
+  // folder beside the program's bin folder.
+  if (!error) folders.push_back(self.parent_path().parent_path() / "share" / "tessaloom");
   folders.emplace_back(TL_INSTALLED_DATA_DIR);
   folders.emplace_back(TL_BUILD_DATA_DIR);
   return folders;

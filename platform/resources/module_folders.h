@@ -1,10 +1,12 @@
 #pragma once
 // Finding a module of the authoring tool named by a file link. A link holds the
 // path the author's machine had ("C:\...\shelfpack.dll"); only its base name is
-// used, and only in our own folders: the folder of the running executable, then
-// the installed data folder, then the data folder of the build tree (so that
-// tests and the run script find the stock module without an install). A path
-// taken from an archive is never opened as it stands.
+// used, and only in our own folders: the folder of the running executable,
+// then the data folder beside its bin folder (../share/tessaloom, wherever
+// the programs were installed), then the installed data folder of the build's
+// prefix, then the data folder of the build tree (so that tests and the run
+// script find the stock module without an install). A path taken from an
+// archive is never opened as it stands.
 
 #include <filesystem>
 #include <optional>

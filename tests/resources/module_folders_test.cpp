@@ -89,8 +89,10 @@ TEST_F(ResourcePackSearchTest, TheFirstFolderWinsAndCaseIsForgiven) {
 
 TEST(ResourcePackModuleTest, TheBuildTreeHoldsTheStockModule) {
   const auto folders = DefaultModuleFolders();
-  ASSERT_GE(folders.size(), 3u);
-  EXPECT_EQ(folders.front(), fs::read_symlink("/proc/self/exe").parent_path()) << "the executable's folder comes first";
+  ASSERT_GE(folders.size(), 4u);
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(folders[0], self.parent_path()) << "the executable's folder comes first";
+  EXPECT_EQ(folders[1], self.parent_path().parent_path() / "share" / "tessaloom") << "then the data folder beside it";
   const auto found = LocateModule("C:\\Program Files\\Tessaloom\\shelfpack.dll", folders);
   ASSERT_TRUE(found) << "build the tl_stock_resources target";
   const auto module = ResourceModule::OpenPack(*found);
