@@ -27,18 +27,19 @@ TEST_F(ErrorTextTest, EveryListedCodeShowsItsOwnMessage) {
   };
   const Case cases[] = {
       {kGenericFailure, "There was an unspecified problem with this screen saver."},
-      {ErrDirect3DUnavailable, "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."},
+      {ErrDirect3DUnavailable,
+       "OpenGL 3.3 could not be initialized.  Please install the latest version of the graphics driver."},
       {ErrSaverInitFailed, "Could not initialize the screen saver."},
-      {ErrDeviceCreateFailed, "Could not create the Direct3D device."},
-      {ErrNoCompatibleDevice, "Could not find any compatible Direct3D devices."},
-      {ErrNoAcceleratedDevice, "No hardware-accelerated Direct3D devices were found."},
+      {ErrDeviceCreateFailed, "Could not create the OpenGL device."},
+      {ErrNoCompatibleDevice, "Could not find any compatible OpenGL devices."},
+      {ErrNoAcceleratedDevice, "No hardware-accelerated OpenGL devices were found."},
       {ErrAcceleratorLacksFeature,
-       "This screen saver requires functionality that is not available on your Direct3D hardware accelerator."},
+       "This screen saver requires functionality that is not available on your OpenGL hardware accelerator."},
       {ErrAcceleratorLacksFeatureInMode,
-       "This screen saver requires functionality that is not available on your Direct3D hardware accelerator "
+       "This screen saver requires functionality that is not available on your OpenGL hardware accelerator "
        "with the current desktop display settings."},
       {ErrMediaLoadFailed, "Could not load required media."},
-      {ErrDeviceResetFailed, "Could not reset the Direct3D device."},
+      {ErrDeviceResetFailed, "Could not reset the OpenGL device."},
       {kOutOfMemory, "Not enough memory."},
       {kOutOfVideoMemory, "Not enough video memory."},
       {ErrNoPreview, "No preview available"},

@@ -484,7 +484,7 @@ TEST_F(SaverDisplayTest, NoUsableDeviceShowsTheBouncingBoxOnEveryMonitor) {
   ASSERT_TRUE(WaitForLog("error-box 1"));
   const std::optional<std::string> first = WaitForLog("error-box 0");
   ASSERT_TRUE(first);
-  EXPECT_NE(first->find("text Could not find any compatible Direct3D devices."), std::string::npos) << *first;
+  EXPECT_NE(first->find("text Could not find any compatible OpenGL devices."), std::string::npos) << *first;
   std::this_thread::sleep_for(300ms);  // let both boxes move a little
   const Picture shot = Screenshot(0, 0, 1280, 480);
   SavePicture(shot, folder_ / "error-box.png");
@@ -506,7 +506,7 @@ TEST_F(SaverDisplayTest, NoUsableDeviceInAPreviewFillsItWithTheMessage) {
   XMapWindow(display_, parent);
   XSync(display_, False);
   auto saver = Start({"/p", std::to_string(parent)}, "no-device");
-  ASSERT_TRUE(WaitForLog("error-box 0 0 0 240 180 text Could not find any compatible Direct3D devices."));
+  ASSERT_TRUE(WaitForLog("error-box 0 0 0 240 180 text Could not find any compatible OpenGL devices."));
   std::this_thread::sleep_for(200ms);
   const Picture shot = Screenshot(100, 60, 240, 180);
   SavePicture(shot, folder_ / "preview-error.png");
@@ -566,9 +566,9 @@ TEST_F(SaverDisplayTest, AFailedResetDrawsNothingMoreAndSaysSo) {
   auto saver = Start({"/s"}, "reset-fails");
   const std::optional<std::string> box = WaitForLog("error-box 0");
   ASSERT_TRUE(box);
-  EXPECT_NE(box->find("text Could not reset the Direct3D device."), std::string::npos) << *box;
+  EXPECT_NE(box->find("text Could not reset the OpenGL device."), std::string::npos) << *box;
   Xdotool({"key", "a"});
-  EXPECT_EQ(saver->WaitExit(kPatience), 0);
+  EXPECT_EQ(saver->WaitExit(kPatience), 1) << "a run that stopped on its error ends with status 1";
   for (const std::string& line : LogLines()) {
     EXPECT_NE(line, "render 0 frame 5");
     EXPECT_NE(line, "render 1 frame 5");
@@ -596,8 +596,8 @@ TEST_F(SaverDisplayTest, WithoutOpenGlTheMessageComesInABoxAndTheSaverEnds) {
   const auto boxes = WindowsNamed("Tessaloom");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0].second.override_redirect) << "a saver window, not a message box";
-  EXPECT_TRUE(
-      WaitForLog("error-text Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."));
+  EXPECT_TRUE(WaitForLog(
+      "error-text OpenGL 3.3 could not be initialized.  Please install the latest version of the graphics driver."));
   AskToClose(boxes[0].first);
   EXPECT_EQ(saver.WaitExit(kPatience), 1);
 }

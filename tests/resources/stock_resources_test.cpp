@@ -64,11 +64,15 @@ TEST(ResourcePackStockTest, TheSaverCarriesItsStringsPicturesAndIcon) {
     ASSERT_TRUE(text) << id;
     EXPECT_FALSE(text->empty()) << id;
     EXPECT_EQ(text->find('"'), std::string::npos) << id << ": " << *text;
+    // Messages in this system's words: no Windows component, no Windows advice.
+    for (const char* word : {"Direct3D", "DirectX", "Windows", "Control Panel", "registry"}) {
+      EXPECT_EQ(text->find(word), std::string::npos) << id << ": " << *text;
+    }
   }
-  // Texts are kept exactly, double blanks and old version numbers included.
+  // Texts are kept exactly, double blanks included.
   EXPECT_EQ(module->String(1000), "Tessaloom");
   EXPECT_EQ(module->String(2101),
-            "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX.");
+            "OpenGL 3.3 could not be initialized.  Please install the latest version of the graphics driver.");
   EXPECT_EQ(module->String(2112), "No preview available");
   EXPECT_EQ(module->String(2212), "The screen saver cannot be displayed on this monitor.");
   EXPECT_FALSE(module->String(2113));
