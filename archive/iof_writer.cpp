@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace tl {
 namespace {
@@ -16,6 +19,15 @@ FileSink::FileSink(std::filesystem::path path) : path_(std::move(path)) {
   temporary_ += ".partial";
   file_ = std::fopen(temporary_.c_str(), "wb");
   ok_ = file_ != nullptr;
+  if (!ok_) {
+    const std::filesystem::path folder = temporary_.parent_path();
+    Fail("no file can be made in " + (folder.empty() ? std::string(".") : folder.string()), errno);
+  }
+}
+
+void FileSink::Fail(const std::string& what, int error) {
+  ok_ = false;
+  if (failure_.empty()) failure_ = what + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
 FileSink::~FileSink() {
@@ -28,23 +40,29 @@ FileSink::~FileSink() {
 
 void FileSink::Put(std::span<const std::uint8_t> bytes) {
   if (file_ == nullptr) {  // closed by Commit (or never opened): the bytes would be lost
-    ok_ = false;
+    Fail("written to after it was closed", 0);
     return;
   }
   if (!ok_ || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ok_ = false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("writing failed", errno);
 }
 
 bool FileSink::Commit() {
-  if (file_ == nullptr) return false;
-  bool good = ok_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-  good = (std::fclose(file_) == 0) && good;
+  if (file_ == nullptr) {
+    Fail("committed twice, or never made", 0);
+    return false;
+  }
+  if (ok_ && std::fflush(file_) != 0) Fail("writing failed", errno);
+  if (ok_ && ::fsync(::fileno(file_)) != 0) Fail("writing to the disk failed", errno);
+  if (std::fclose(file_) != 0 && ok_) Fail("writing failed", errno);
   file_ = nullptr;
   std::error_code error;
-  if (good) std::filesystem::rename(temporary_, path_, error);
-  if (!good || error) {
+  if (ok_) {
+    std::filesystem::rename(temporary_, path_, error);
+    if (error) Fail("the written file cannot take its place", error.value());
+  }
+  if (!ok_) {
     std::filesystem::remove(temporary_, error);
-    ok_ = false;
     return false;
   }
   return true;

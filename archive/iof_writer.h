@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "archive/iof_stream.h"
@@ -48,12 +49,18 @@ class FileSink final : public ByteSink {
   bool Ok() const { return ok_; }
   // Returns false when anything failed; `path` then keeps what it had.
   bool Commit();
+  // Why the first step that failed did, for a diagnostic ("no file can be
+  // made in /x: No such file or directory"); empty while nothing has failed.
+  const std::string& Failure() const { return failure_; }
 
  private:
+  void Fail(const std::string& what, int error);
+
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   std::FILE* file_ = nullptr;
   bool ok_ = false;
+  std::string failure_;
 };
 
 class DS_IOF_W final : public DS_IOF_Virtual {

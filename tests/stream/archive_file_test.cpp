@@ -115,7 +115,7 @@ TEST_F(StreamFileSink, CommitReplacesTheOldFile) {
   EXPECT_EQ(test::ReadFileBytes(target_), Bytes{0x42});
 }
 
-TEST_F(StreamFileSink, FolderThatDoesNotExistFails) {
+TEST_F(StreamFileSink, FolderThatDoesNotExistFailsAndSaysWhy) {
   const auto target = folder_.Path() / "missing" / "show.dds";
   FileSink sink(target);
   DS_IOF_W writer(sink);
@@ -123,6 +123,20 @@ TEST_F(StreamFileSink, FolderThatDoesNotExistFails) {
   EXPECT_FALSE(sink.Ok());
   EXPECT_FALSE(sink.Commit());
   EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(sink.Failure(),
+            "no file can be made in " + (folder_.Path() / "missing").string() + ": No such file or directory");
+}
+
+TEST_F(StreamFileSink, AFolderInTheWayFailsAtCommitAndSaysWhy) {
+  std::filesystem::create_directories(target_ / "inside");
+  FileSink sink(target_);
+  DS_IOF_W writer(sink);
+  writer.WriteULong(1);
+  EXPECT_TRUE(sink.Failure().empty());
+  EXPECT_FALSE(sink.Commit());
+  EXPECT_EQ(sink.Failure().rfind("the written file cannot take its place: ", 0), 0u) << sink.Failure();
+  EXPECT_TRUE(std::filesystem::is_directory(target_ / "inside"));
+  EXPECT_FALSE(std::filesystem::exists(partial_));
 }
 
 TEST_F(StreamFileSink, WritingAfterCommitIsReported) {

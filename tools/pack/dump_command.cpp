@@ -51,7 +51,7 @@ int RunDump(const fs::path& projectPath, const fs::path& folder, std::ostream& e
   FileSink sink(folder / "project.json");
   sink.Put({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   if (!sink.Commit()) {
-    err << (folder / "project.json").string() << ": cannot be written\n";
+    err << (folder / "project.json").string() << ": cannot be written: " << sink.Failure() << "\n";
     return 1;
   }
   return 0;

@@ -127,7 +127,7 @@ int RunPack(const fs::path& description, const fs::path& output, std::ostream& e
   FileSink sink(output);
   sink.Put(*outcome.archive);
   if (!sink.Commit()) {
-    err << output.string() << ": cannot be written\n";
+    err << output.string() << ": cannot be written: " << sink.Failure() << "\n";
     return 1;
   }
   return 0;

@@ -16,9 +16,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,32 +94,44 @@ std::optional<std::string> ReadText(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Why writing failed: the step and the system's reason.
+std::string Reason(const std::string& step, int error) { return step + ": " + std::strerror(error); }
+
 // Writes the parts one after another to a temporary file beside `path` and
-// renames it over `path`; `path` keeps what it had when anything fails.
-bool WriteAtomically(const fs::path& path, std::initializer_list<std::span<const std::uint8_t>> parts,
-                     bool executable) {
+// renames it over `path`; `path` keeps what it had when anything fails, and
+// the result says why. Nothing: written.
+std::optional<std::string> WriteAtomically(const fs::path& path,
+                                           std::initializer_list<std::span<const std::uint8_t>> parts,
+                                           bool executable) {
   const fs::path temporary = path.string() + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const auto part : parts) {
-      out.write(reinterpret_cast<const char*>(part.data()), static_cast<std::streamsize>(part.size()));
-    }
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    const fs::path folder = temporary.parent_path();
+    return Reason("no file can be made in " + (folder.empty() ? std::string(".") : folder.string()), errno);
+  }
+  std::optional<std::string> failure;
+  for (const auto part : parts) {
+    if (!failure && std::fwrite(part.data(), 1, part.size(), file) != part.size()) {
+      failure = Reason("writing failed", errno);
     }
   }
-  if (executable) ::chmod(temporary.c_str(), 0755);
+  if (std::fclose(file) != 0 && !failure) failure = Reason("writing failed", errno);
+  if (!failure && executable && ::chmod(temporary.c_str(), 0755) != 0) {
+    failure = Reason("it cannot be made executable", errno);
+  }
   std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
+  if (!failure) {
+    fs::rename(temporary, path, error);
+    if (error) failure = "the written file cannot take its place: " + error.message();
+  }
+  if (failure) fs::remove(temporary, error);
+  return failure;
 }
 
-// A Makefile rule naming every input, for the build's dependency scanning.
-bool WriteDepfile(const fs::path& depfile, const fs::path& output, const std::vector<fs::path>& inputs) {
+// A Makefile rule naming every input, for the build's dependency scanning;
+// nothing when written, else why not.
+std::optional<std::string> WriteDepfile(const fs::path& depfile, const fs::path& output,
+                                        const std::vector<fs::path>& inputs) {
   const auto escaped = [](const fs::path& path) {
     std::string out;
     for (const char c : fs::absolute(path).string()) {
@@ -129,9 +144,8 @@ bool WriteDepfile(const fs::path& depfile, const fs::path& output, const std::ve
   std::string rule = escaped(output) + ":";
   for (const auto& input : inputs) rule += " \\\n  " + escaped(input);
   rule += "\n";
-  std::ofstream out(depfile, std::ios::binary | std::ios::trunc);
-  out << rule;
-  return static_cast<bool>(out);
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(rule.data()), rule.size());
+  return WriteAtomically(depfile, {bytes}, false);
 }
 
 // Adds the manifests' and packs' resources to `writer`.
@@ -165,9 +179,12 @@ int Build(const Options& options) {
   std::vector<fs::path> inputs;
   if (const int failed = Collect(options, manifests, writer, inputs)) return failed;
   const auto bytes = writer.Bytes();
-  if (!WriteAtomically(output, {bytes}, false)) return Fail(output.string() + ": cannot be written");
-  if (!options.depfile.empty() && !WriteDepfile(options.depfile, output, inputs)) {
-    return Fail(options.depfile.string() + ": cannot be written");
+  if (const auto failure = WriteAtomically(output, {bytes}, false)) {
+    return Fail(output.string() + ": cannot be written: " + *failure);
+  }
+  if (options.depfile.empty()) return 0;
+  if (const auto failure = WriteDepfile(options.depfile, output, inputs)) {
+    return Fail(options.depfile.string() + ": cannot be written: " + *failure);
   }
   return 0;
 }
@@ -191,11 +208,12 @@ int Attach(const Options& options) {
   const auto program = res::WithoutAttachedPack(file->Bytes());
   const auto pack = writer.Bytes();
   const auto trailer = res::AttachmentTrailer(program.size(), pack.size());
-  if (!WriteAtomically(output, {program, pack, trailer}, true)) {
-    return Fail(output.string() + ": cannot be written");
+  if (const auto failure = WriteAtomically(output, {program, pack, trailer}, true)) {
+    return Fail(output.string() + ": cannot be written: " + *failure);
   }
-  if (!options.depfile.empty() && !WriteDepfile(options.depfile, output, inputs)) {
-    return Fail(options.depfile.string() + ": cannot be written");
+  if (options.depfile.empty()) return 0;
+  if (const auto failure = WriteDepfile(options.depfile, output, inputs)) {
+    return Fail(options.depfile.string() + ": cannot be written: " + *failure);
   }
   return 0;
 }
