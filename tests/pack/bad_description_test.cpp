@@ -138,6 +138,13 @@ TEST(BadDescriptionFileTest, AFailedPackKeepsTheOldOutputAndEveryProblemIsListed
   err.str("");
   EXPECT_EQ(pack::RunPack(folder / "missing.json", folder / "out.dds", err), 1);
   EXPECT_NE(err.str().find("cannot be read"), std::string::npos);
+
+  // A good description whose output cannot be written: the line says why.
+  WriteText(folder / "good.json", R"({"slides": [{"scene": {"class": "DS_2D_Light"}}], "audioFiles": []})");
+  err.str("");
+  EXPECT_EQ(pack::RunPack(folder / "good.json", folder / "no-folder" / "out.dds", err), 1);
+  EXPECT_EQ(err.str(), (folder / "no-folder" / "out.dds").string() + ": cannot be written: no file can be made in " +
+                           (folder / "no-folder").string() + ": No such file or directory\n");
 }
 
 TEST(CommandLineTest, WrongCommandLinesShowTheUsage) {
