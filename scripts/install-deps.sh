@@ -15,6 +15,7 @@ packages=(
   libvorbis-dev libogg-dev   # the tests make Ogg Vorbis files with the reference encoder and play them back
   zlib1g-dev   # compressed DirectX .x meshes
   nlohmann-json3-dev   # the project packer's descriptions
+  groff-base   # the install test checks the manual pages
   libxrandr-dev libxi-dev libpango1.0-dev libcairo2-dev xdotool x11-xserver-utils xscreensaver dbus-daemon   # the saver host: monitors, input during long frames, error box; input, monitor, xscreensaver and sleep-signal tests
 )
 
