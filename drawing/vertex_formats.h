@@ -34,6 +34,17 @@ struct PNT {
 };
 static_assert(sizeof(PNT) == 32);
 
+// Position, normal, diffuse colour, one texture coordinate pair: the lit
+// water mesh.
+struct PNCT {
+  float x = 0, y = 0, z = 0;
+  float nx = 0, ny = 0, nz = 0;
+  std::uint32_t color = 0;  // A8R8G8B8
+  float u = 0, v = 0;
+  static constexpr gpu::FvfFlags kFvf = gpu::Fvf::Xyz | gpu::Fvf::Normal | gpu::Fvf::Diffuse | gpu::Fvf::Tex1;
+};
+static_assert(sizeof(PNCT) == 36);
+
 // Pre-transformed (target pixels, reciprocal w) with a diffuse colour: fade
 // quads, letterbox bars.
 struct TLC {

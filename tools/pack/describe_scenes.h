@@ -6,6 +6,7 @@
 #include "scenes/ds_2d_light.h"
 #include "scenes/dsm_camera.h"
 #include "scenes/flame_light.h"
+#include "scenes/water_ring_light.h"
 #include "tools/pack/describe_layers.h"
 
 namespace tl::pack {
@@ -36,6 +37,21 @@ void Describe(B& b, DS_FlameLight& scene) {
   b.Field("distortionStrength", scene.distortion.strength);
   b.Field("bumpScale", scene.distortion.bumpScale);
   b.Object("fire", *scene.fire);
+}
+
+template <class B>
+void Describe(B& b, DS_WaterRingLight& scene) {
+  Describe(b, static_cast<DS_2D_Light&>(scene));
+  b.Field("waveSpeed", scene.waveSpeed);
+  b.Field("rowDensity", scene.rowDensity);
+  b.Field("gridDensity", scene.gridDensity);
+  b.Field("dropStrength", scene.dropStrength);
+  b.Field("calmness", scene.calmness);
+  b.Field("depth", scene.depth);
+  b.Field("dropRate", scene.dropRate);
+  b.Field("highlight", scene.highlight);
+  b.Field("highlightSharpness", scene.highlightSharpness);
+  b.Field("layersUnderWater", scene.layersUnderWater);
 }
 
 }  // namespace tl::pack
