@@ -213,5 +213,55 @@ TEST_F(WaterRingScene, DropsFallAtTheirRateAndRingsBendThePicture) {
   EXPECT_TRUE(misuses.empty()) << misuses.front();
 }
 
+// The water drawn by the real scene: one lit strip over the whole output,
+// showing the picture where it is flat and a specular highlight added to the
+// picture's colour on the flanks of ripples.
+TEST_F(WaterRingScene, TheLitWaterCoversTheOutputAndGlintsOnRipples) {
+  constexpr gpu::Argb kGrey = 0xFF606060;
+  UseStore(StoreWithPictures(
+      {{FileLinkKey{u"grey.png", 1}, PngOf(kWidth, kHeight, [](std::uint32_t, std::uint32_t) { return kGrey; })}}));
+  DS_WaterRingLight scene;
+  scene.PictureLink().SetValue(FileLinkKey{u"grey.png", 1});
+  scene.Camera().motion.SetValue(0);
+  scene.dropRate.SetValue(0);
+  scene.CreateDeviceResources(screen);
+  scene.Resize(screen, 1, 1);
+  scene.Resize(screen, kWidth, kHeight);
+  scene.ArmCamera();
+  scene.RestoreDeviceResources(screen);
+  const auto draw = [&] {
+    scene.Advance(screen, 0.1f);
+    EXPECT_TRUE(device->BeginScene());
+    scene.RenderSlide(screen, {});
+    scene.FinishFrame(screen);
+    EXPECT_TRUE(device->EndScene());
+    return BackBuffer();
+  };
+  const auto brightest = [](const gpu::test::Picture& picture) {
+    int most = 0;
+    for (const gpu::Argb pixel : picture.pixels) most = std::max(most, static_cast<int>((pixel >> 8) & 0xFF));
+    return most;
+  };
+  // Flat water: the picture everywhere (at most a faint sheen of the light
+  // on it), no hole where the strip would have missed a cell.
+  for (auto& cell : scene.Surface().Cells()) cell = {};
+  const auto flat = draw();
+  int covered = 0;
+  for (const gpu::Argb pixel : flat.pixels) covered += static_cast<int>((pixel >> 8) & 0xFF) >= 0x60 - 2;
+  EXPECT_EQ(covered, kWidth * kHeight) << "one strip covers the whole output";
+  EXPECT_LE(brightest(flat), 0x60 + 40);
+  // Ripples: their flanks turn towards the light and glint.
+  const std::uint32_t columns = scene.Surface().Columns();
+  auto cells = scene.Surface().Cells();
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const auto i = static_cast<float>(c % columns), j = static_cast<float>(c / columns);
+    cells[c].height = 1.5f * std::sin(i * 0.35f) * std::sin(j * 0.35f);
+  }
+  const auto rippled = draw();
+  gpu::test::WritePng(rippled, "water_glints.png");
+  EXPECT_GT(brightest(rippled), brightest(flat) + 80) << "a highlight on the ripples";
+  EXPECT_TRUE(misuses.empty()) << misuses.front();
+}
+
 }  // namespace
 }  // namespace tl::test
