@@ -96,11 +96,15 @@ constexpr const char* kUsage =
   std::exit(std::cout ? 0 : 1);
 }
 
-// The saver in this program's own folder (as installed, and in the build tree).
+// The saver in this program's own folder (as installed), else the one built
+// beside this program in the build tree.
 std::filesystem::path DefaultSaver() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (error ? std::filesystem::path() : self.parent_path()) / "tessaloom-saver";
+  const std::filesystem::path installed = (error ? std::filesystem::path() : self.parent_path()) / "tessaloom-saver";
+  if (std::filesystem::exists(installed, error)) return installed;
+  const std::filesystem::path built = TL_BUILD_SAVER;
+  return std::filesystem::exists(built, error) ? built : installed;
 }
 
 double ParseNumber(const std::string& text, const std::string& option) {
