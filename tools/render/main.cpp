@@ -96,15 +96,16 @@ constexpr const char* kUsage =
   std::exit(std::cout ? 0 : 1);
 }
 
-// The saver in this program's own folder (as installed), else the one built
-// beside this program in the build tree.
+// The saver in this program's own folder (as installed); for this program
+// where the build made it, the saver the build made in its own folder.
 std::filesystem::path DefaultSaver() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path installed = (error ? std::filesystem::path() : self.parent_path()) / "tessaloom-saver";
-  if (std::filesystem::exists(installed, error)) return installed;
-  const std::filesystem::path built = TL_BUILD_SAVER;
-  return std::filesystem::exists(built, error) ? built : installed;
+  const std::filesystem::path beside = (error ? std::filesystem::path() : self.parent_path()) / "tessaloom-saver";
+  if (!error && !std::filesystem::exists(beside, error) && self == std::filesystem::path(TL_BUILD_RENDER)) {
+    return TL_BUILD_SAVER;
+  }
+  return beside;
 }
 
 double ParseNumber(const std::string& text, const std::string& option) {
