@@ -89,7 +89,7 @@ HResult CVevazScreensaver::RestoreDeviceResources() {
   // render targets) and the music goes on with the file under its cursor;
   // before the first load there is nothing to rebuild.
   player.RestoreDeviceResources();
-  if (musicStopped_ && player.Show() != nullptr) {
+  if (musicStopped_ && playsMusic_ && player.Show() != nullptr) {
     musicStopped_ = false;
     music_.MediaEvent(MusicPlayer::kComplete);
   }
@@ -118,10 +118,13 @@ void CVevazScreensaver::MediaEvent(std::int32_t eventCode) { music_.MediaEvent(e
 std::int32_t CVevazScreensaver::FetchMediaEvent() { return music_.FetchEvent(); }
 
 void CVevazScreensaver::StartSound(DS_SlideShow_Light& show) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& file : show.audioFiles) files.push_back(file->PlayablePath());
-  musicStopped_ = false;
-  music_.Start(std::move(files));
+  // Under xscreensaver the saver of one monitor plays the music for all.
+  if (playsMusic_) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : show.audioFiles) files.push_back(file->PlayablePath());
+    musicStopped_ = false;
+    music_.Start(std::move(files));
+  }
   const SoundSettings& sound = settings_.ReadSoundSettings();
   SoundDevice::SetOutputVolume(OutputVolumeLevel(sound.volume, sound.mute != 0));
 }
