@@ -190,6 +190,8 @@ class CD3DScreensaver {
   // the project does; each process of the others stays silent).
   std::int32_t embeddedMonitor_ = -1;
   bool playsMusic_ = true;
+  // Under xscreensaver: the screen unit this monitor would be in a full-screen run.
+  std::int32_t embeddedScreen_ = -1;
   PointerMoves pointerMoves_;
   bool windowed_ = false;
   bool errorShown_ = false;

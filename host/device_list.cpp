@@ -224,6 +224,14 @@ bool MonitorPlays(std::span<const MonitorRecord> monitors, std::span<const Adapt
   return !oneScreenOnly || BestAdapter(monitors, adapters) == adapterIndex;
 }
 
+std::int32_t ScreenOfMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,
+                             std::size_t index, bool oneScreenOnly) {
+  if (!MonitorPlays(monitors, adapters, index, oneScreenOnly)) return -1;
+  std::int32_t before = 0;
+  for (std::size_t i = 0; i < index; ++i) before += MonitorPlays(monitors, adapters, i, oneScreenOnly) ? 1 : 0;
+  return before;
+}
+
 std::int32_t MusicMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,
                           bool oneScreenOnly) {
   for (std::size_t i = 0; i < monitors.size(); ++i) {

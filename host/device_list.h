@@ -57,6 +57,11 @@ std::int32_t MonitorOfRect(std::span<const MonitorRecord> monitors, const Screen
 bool MonitorPlays(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters, std::size_t index,
                   bool oneScreenOnly);
 
+// The place of monitor `index` among the monitors that show the project (the
+// screen unit it would have in a full-screen run); -1 when it shows nothing.
+std::int32_t ScreenOfMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,
+                             std::size_t index, bool oneScreenOnly);
+
 // The monitor whose saver plays the music when each monitor's saver is a
 // process of its own: the first that shows the project; -1 when none does.
 std::int32_t MusicMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,

@@ -67,8 +67,10 @@ void CVevazScreensaver::LoadSettings() {
 void CVevazScreensaver::SelectScreenUnitHook(std::size_t index) {
   currentPlayer_ = index;
   if (index >= kPlayerCount) return;
-  // "Show images in reverse order": the second screen plays the slides last to first.
-  if (index == 1) players_[index]->SetReverseOrder(reverseOrder_ != 0);
+  // "Show images in reverse order": the second screen plays the slides last to
+  // first (under xscreensaver, the process of the second monitor that shows the project).
+  const bool second = embeddedMonitor_ >= 0 ? embeddedScreen_ == 1 : index == 1;
+  if (second) players_[index]->SetReverseOrder(reverseOrder_ != 0);
   players_[index]->Select(currentDevice_);
 }
 

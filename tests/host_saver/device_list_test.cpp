@@ -232,6 +232,12 @@ TEST(MusicMonitor, TheFirstMonitorThatShowsTheProject) {
     for (std::size_t i = 0; i < 3; ++i)
       EXPECT_EQ(MonitorPlays(monitors, adapters, i, c.oneScreenOnly), c.plays[i]) << i;
     EXPECT_EQ(MusicMonitor(monitors, adapters, c.oneScreenOnly), c.music);
+    // The screen each would be in a full-screen run: counted over the monitors that show the project.
+    std::int32_t screen = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ScreenOfMonitor(monitors, adapters, i, c.oneScreenOnly), c.plays[i] ? screen : -1) << i;
+      screen += c.plays[i] ? 1 : 0;
+    }
   }
   // A monitor without an adapter shows nothing.
   const std::vector<AdapterRecord> adapters(1, AdapterWith({DeviceType::Software}));
