@@ -74,6 +74,10 @@ class CD3DScreensaver {
   CD3DScreensaver(const CD3DScreensaver&) = delete;
   CD3DScreensaver& operator=(const CD3DScreensaver&) = delete;
 
+  // Whether xscreensaver started the process (its window is the preview's
+  // parent); before Initialize. Each monitor then runs a saver of its own.
+  void SetUnderXscreensaver(bool under) { underXscreensaver_ = under; }
+
   // `instance`: the executable's resources (strings, pictures); may be null.
   virtual HResult Initialize(const res::ResourceModule* instance, std::u16string_view commandLine);
   // Runs the run mode that Initialize found; returns the exit status:
@@ -180,6 +184,14 @@ class CD3DScreensaver {
   std::uint64_t parentWindow_ = 0;
   const res::ResourceModule* instance_ = nullptr;
   bool settleWait_ = false;
+  bool underXscreensaver_ = false;
+  // Under xscreensaver: the monitor the window lies on (-1 when not known),
+  // and whether this process plays the music (the first monitor that shows
+  // the project does; each process of the others stays silent).
+  std::int32_t embeddedMonitor_ = -1;
+  bool playsMusic_ = true;
+  // Under xscreensaver: the screen unit this monitor would be in a full-screen run.
+  std::int32_t embeddedScreen_ = -1;
   PointerMoves pointerMoves_;
   bool windowed_ = false;
   bool errorShown_ = false;

@@ -198,6 +198,48 @@ std::int32_t BestAdapter(std::span<const MonitorRecord> monitors, std::span<cons
   return remembered;
 }
 
+std::int32_t MonitorOfRect(std::span<const MonitorRecord> monitors, const ScreenRect& rect) {
+  std::int32_t found = monitors.empty() ? -1 : 0;
+  long long most = 0;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const ScreenRect& monitor = monitors[i].screenRect;
+    const long long width = std::min(rect.right, monitor.right) - std::max(rect.left, monitor.left);
+    const long long height = std::min(rect.bottom, monitor.bottom) - std::max(rect.top, monitor.top);
+    if (width <= 0 || height <= 0 || width * height <= most) continue;
+    most = width * height;
+    found = static_cast<std::int32_t>(i);
+  }
+  return found;
+}
+
+bool MonitorPlays(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters, std::size_t index,
+                  bool oneScreenOnly) {
+  if (index >= monitors.size()) return false;
+  const std::int32_t adapterIndex = monitors[index].adapterIndex;
+  if (adapterIndex < 0 || static_cast<std::size_t>(adapterIndex) >= adapters.size()) return false;
+  const AdapterRecord& adapter = adapters[static_cast<std::size_t>(adapterIndex)];
+  if (adapter.leaveBlack || adapter.deviceCount == 0) return false;
+  if (!adapter.hasUsableHardware && !adapter.hasUsableSoftware) return false;
+  if (adapter.disableHardware && !adapter.hasUsableSoftware) return false;
+  return !oneScreenOnly || BestAdapter(monitors, adapters) == adapterIndex;
+}
+
+std::int32_t ScreenOfMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,
+                             std::size_t index, bool oneScreenOnly) {
+  if (!MonitorPlays(monitors, adapters, index, oneScreenOnly)) return -1;
+  std::int32_t before = 0;
+  for (std::size_t i = 0; i < index; ++i) before += MonitorPlays(monitors, adapters, i, oneScreenOnly) ? 1 : 0;
+  return before;
+}
+
+std::int32_t MusicMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,
+                          bool oneScreenOnly) {
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    if (MonitorPlays(monitors, adapters, i, oneScreenOnly)) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
 std::optional<std::uint32_t> ChooseFullScreenDevice(const AdapterRecord& adapter, bool allowReferenceRasterizer) {
   std::optional<std::uint32_t> software;
   std::optional<std::uint32_t> reference;

@@ -46,6 +46,27 @@ std::optional<std::uint32_t> ChooseBehaviour(const DeviceCaps& caps, DisplayForm
 // the last with usable software; -1 when none.
 std::int32_t BestAdapter(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters);
 
+// The monitor a window at `rect` (desktop coordinates) lies on: the one it
+// covers most, the first of equals (the primary monitor comes first); the
+// first monitor when it covers none. -1 when there is no monitor.
+std::int32_t MonitorOfRect(std::span<const MonitorRecord> monitors, const ScreenRect& rect);
+
+// Whether monitor `index` shows the project under the screen settings: its
+// adapter has a device it may use, the monitor is not left black, and, when
+// only one screen plays (`oneScreenOnly`), its adapter is the best one.
+bool MonitorPlays(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters, std::size_t index,
+                  bool oneScreenOnly);
+
+// The place of monitor `index` among the monitors that show the project (the
+// screen unit it would have in a full-screen run); -1 when it shows nothing.
+std::int32_t ScreenOfMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,
+                             std::size_t index, bool oneScreenOnly);
+
+// The monitor whose saver plays the music when each monitor's saver is a
+// process of its own: the first that shows the project; -1 when none does.
+std::int32_t MusicMonitor(std::span<const MonitorRecord> monitors, std::span<const AdapterRecord> adapters,
+                          bool oneScreenOnly);
+
 // The device a full-screen unit uses: the first hardware device unless
 // hardware is disabled, else the software one, else (when allowed) the
 // reference one. nullopt when none.

@@ -5,10 +5,10 @@
 #include "platform/settings/settings_path.h"
 
 int main(int argc, char** argv) {
-  return tl::SaverMain(argc, argv, [](std::u16string_view commandLine) {
+  return tl::SaverMain(argc, argv, [](const tl::SaverStart& start) {
     auto instance = tl::res::ResourceModule::OpenOwnExecutable();
     const tl::res::ResourceModule* module = instance ? instance->get() : nullptr;
     tl::CVevazScreensaver saver(module, tl::DefaultSettingsPath());
-    return tl::RunScreensaver(saver, module, commandLine);
+    return tl::RunScreensaver(saver, module, start);
   });
 }

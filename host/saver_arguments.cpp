@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kProgram = "tessaloom-saver";
 
-SaverStart Refuse(std::string problem) { return {SaverStart::Action::Refuse, {}, std::move(problem)}; }
+SaverStart Refuse(std::string problem) { return {SaverStart::Action::Refuse, {}, std::move(problem), false}; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -85,7 +85,7 @@ SaverStart ReadSaverArguments(std::span<const char* const> arguments, const char
   if (const std::optional<std::uint64_t> window = XscreensaverWindow(arguments, xscreensaverWindow)) {
     const std::string preview = "/p " + std::to_string(*window);
     const char* const line[] = {arguments.empty() ? "" : arguments[0], preview.c_str()};
-    return {SaverStart::Action::Run, CommandLineFromArguments(line), {}};
+    return {SaverStart::Action::Run, CommandLineFromArguments(line), {}, true};
   }
   if (xscreensaver.root) {
     if (xscreensaverWindow != nullptr) {
@@ -100,19 +100,19 @@ SaverStart ReadSaverArguments(std::span<const char* const> arguments, const char
   // 2. Long options.
   if (const char* option = LongOption(arguments)) {
     const std::string_view name = option;
-    if (name == "--help") return {SaverStart::Action::Help, {}, {}};
-    if (name == "--version") return {SaverStart::Action::Version, {}, {}};
+    if (name == "--help") return {SaverStart::Action::Help, {}, {}, false};
+    if (name == "--version") return {SaverStart::Action::Version, {}, {}, false};
     return Refuse("unknown option \"" + DiagnosticText(name) + "\"");
   }
 
   // 3. The Windows command line; a preview needs its window.
   const std::u16string line = CommandLineFromArguments(arguments);
-  if (ParseCommandLine(line).mode != RunMode::ModePreview) return {SaverStart::Action::Run, line, {}};
+  if (ParseCommandLine(line).mode != RunMode::ModePreview) return {SaverStart::Action::Run, line, {}, false};
   const std::optional<std::u16string> decimal = PreviewWindowInDecimal(line);
   if (!decimal || ParseCommandLine(*decimal).parentWindow == 0) {
     return Refuse("/p needs the number of the window to draw in (decimal, or hexadecimal with 0x)");
   }
-  return {SaverStart::Action::Run, *decimal, {}};
+  return {SaverStart::Action::Run, *decimal, {}, false};
 }
 
 std::string SaverHelpText() {

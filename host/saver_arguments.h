@@ -24,8 +24,9 @@ inline constexpr int kExitFailure = 1;
 struct SaverStart {
   enum class Action { Run, Help, Version, Refuse };
   Action action = Action::Run;
-  std::u16string commandLine;  // Run: the Windows command line the host acts on
-  std::string problem;         // Refuse: what is wrong, without the program's name
+  std::u16string commandLine;      // Run: the Windows command line the host acts on
+  std::string problem;             // Refuse: what is wrong, without the program's name
+  bool underXscreensaver = false;  // Run: the preview is in the window xscreensaver gave
 };
 
 // Reads `arguments` (argv, program name first); `xscreensaverWindow` is the

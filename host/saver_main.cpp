@@ -9,7 +9,7 @@
 
 namespace tl {
 
-int SaverMain(int argc, const char* const* argv, const std::function<int(std::u16string_view commandLine)>& run) {
+int SaverMain(int argc, const char* const* argv, const std::function<int(const SaverStart& start)>& run) {
   const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
   const SaverStart start = ReadSaverArguments(arguments, std::getenv("XSCREENSAVER_WINDOW"));
   switch (start.action) {
@@ -27,13 +27,14 @@ int SaverMain(int argc, const char* const* argv, const std::function<int(std::u1
   }
   // What an earlier run killed outright left behind, then this run's own.
   RemoveAbandonedTemporaryFolders(TemporaryBase());
-  const int status = run(start.commandLine);
+  const int status = run(start);
   RemoveProcessTemporaryFolder();
   return status;
 }
 
-int RunScreensaver(CD3DScreensaver& saver, const res::ResourceModule* instance, std::u16string_view commandLine) {
-  const HResult started = saver.Initialize(instance, commandLine);
+int RunScreensaver(CD3DScreensaver& saver, const res::ResourceModule* instance, const SaverStart& start) {
+  saver.SetUnderXscreensaver(start.underXscreensaver);
+  const HResult started = saver.Initialize(instance, start.commandLine);
   if (Failed(started)) {
     saver.ShowErrorMessage(started);
     return kExitFailure;

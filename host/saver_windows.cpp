@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "host/d3d_screensaver.h"
+#include "host/device_list.h"
 #include "host/linux/desktop_graphics.h"
 #include "platform/image/image_decode.h"
 
@@ -34,6 +35,11 @@ void CD3DScreensaver::ChooseRenderingDriver() {
   LoadSettings();
   bool hardwareDisabled = false;
   for (const AdapterRecord& adapter : adapters_) hardwareDisabled = hardwareDisabled || adapter.disableHardware;
+  // Under xscreensaver the process draws on one monitor only: its setting alone counts.
+  if (runMode_ == RunMode::ModePreview && underXscreensaver_) {
+    const std::int32_t own = MonitorOfRect(monitors_, desktop_->ForeignWindowRect(parentWindow_));
+    if (own >= 0) hardwareDisabled = adapters_[static_cast<std::size_t>(own)].disableHardware;
+  }
   adapters_.clear();
   for (MonitorRecord& monitor : monitors_) monitor.adapterIndex = -1;
   if (hardwareDisabled) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -96,8 +102,15 @@ HResult CD3DScreensaver::OpenWindowsOfMode() {
       return kSuccess;
   }
   if (!mainWindow_) return kGenericFailure;
-  // Preview and test: one window, monitor 0's, which is all there is to draw on.
-  if (!monitors_.empty()) monitors_[0].window = mainWindow_;
+  // Preview and test: one window, monitor 0's, which is all there is to draw
+  // on. Under xscreensaver, whose window covers one monitor, it is that
+  // monitor's.
+  std::size_t monitor = 0;
+  if (runMode_ == RunMode::ModePreview && underXscreensaver_) {
+    embeddedMonitor_ = MonitorOfRect(monitors_, desktop_->ForeignWindowRect(parentWindow_));
+    if (embeddedMonitor_ >= 0) monitor = static_cast<std::size_t>(embeddedMonitor_);
+  }
+  if (monitor < monitors_.size()) monitors_[monitor].window = mainWindow_;
   renderingRectAll_ = renderingRect_ = desktop_->ClientRect(*mainWindow_);
   return kSuccess;
 }

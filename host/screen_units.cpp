@@ -5,6 +5,7 @@
 
 #include "host/app_settings.h"
 #include "host/d3d_screensaver.h"
+#include "host/device_list.h"
 #include "host/screen_settings.h"
 
 namespace tl {
@@ -47,7 +48,26 @@ HResult CD3DScreensaver::CreateScreenUnits() {
   } else {
     windowed_ = true;
     if (mainWindow_) renderingRectAll_ = renderingRect_ = desktop_->ClientRect(*mainWindow_);
-    if (const std::int32_t best = BestAdapter(); best < 0) {
+    std::int32_t best = BestAdapter();
+    bool leaveBlack = false;
+    if (embeddedMonitor_ >= 0) {
+      // Under xscreensaver: the settings of the monitor the window lies on.
+      const auto index = static_cast<std::size_t>(embeddedMonitor_);
+      playsMusic_ = MusicMonitor(monitors_, adapters_, oneScreenOnly_) == embeddedMonitor_;
+      embeddedScreen_ = ScreenOfMonitor(monitors_, adapters_, index, oneScreenOnly_);
+      const std::int32_t own = monitors_[index].adapterIndex;
+      if (own >= 0 && static_cast<std::size_t>(own) < adapters_.size()) {
+        const AdapterRecord& adapter = adapters_[static_cast<std::size_t>(own)];
+        if (adapter.hasUsableHardware || adapter.hasUsableSoftware) best = own;
+        // "Display nothing on this monitor", or another screen that plays
+        // alone: the window stays black.
+        leaveBlack =
+            adapter.leaveBlack || (oneScreenOnly_ && !MonitorPlays(monitors_, adapters_, index, oneScreenOnly_));
+      }
+    }
+    if (leaveBlack) {
+      // Nothing to draw.
+    } else if (best < 0) {
       SetError(ErrDeviceCreateFailed);
     } else {
       adapters_[static_cast<std::size_t>(best)].deviceWindow = mainWindow_;

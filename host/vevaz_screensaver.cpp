@@ -67,8 +67,10 @@ void CVevazScreensaver::LoadSettings() {
 void CVevazScreensaver::SelectScreenUnitHook(std::size_t index) {
   currentPlayer_ = index;
   if (index >= kPlayerCount) return;
-  // "Show images in reverse order": the second screen plays the slides last to first.
-  if (index == 1) players_[index]->SetReverseOrder(reverseOrder_ != 0);
+  // "Show images in reverse order": the second screen plays the slides last to
+  // first (under xscreensaver, the process of the second monitor that shows the project).
+  const bool second = embeddedMonitor_ >= 0 ? embeddedScreen_ == 1 : index == 1;
+  if (second) players_[index]->SetReverseOrder(reverseOrder_ != 0);
   players_[index]->Select(currentDevice_);
 }
 
@@ -89,7 +91,7 @@ HResult CVevazScreensaver::RestoreDeviceResources() {
   // render targets) and the music goes on with the file under its cursor;
   // before the first load there is nothing to rebuild.
   player.RestoreDeviceResources();
-  if (musicStopped_ && player.Show() != nullptr) {
+  if (musicStopped_ && playsMusic_ && player.Show() != nullptr) {
     musicStopped_ = false;
     music_.MediaEvent(MusicPlayer::kComplete);
   }
@@ -118,10 +120,13 @@ void CVevazScreensaver::MediaEvent(std::int32_t eventCode) { music_.MediaEvent(e
 std::int32_t CVevazScreensaver::FetchMediaEvent() { return music_.FetchEvent(); }
 
 void CVevazScreensaver::StartSound(DS_SlideShow_Light& show) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& file : show.audioFiles) files.push_back(file->PlayablePath());
-  musicStopped_ = false;
-  music_.Start(std::move(files));
+  // Under xscreensaver the saver of one monitor plays the music for all.
+  if (playsMusic_) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : show.audioFiles) files.push_back(file->PlayablePath());
+    musicStopped_ = false;
+    music_.Start(std::move(files));
+  }
   const SoundSettings& sound = settings_.ReadSoundSettings();
   SoundDevice::SetOutputVolume(OutputVolumeLevel(sound.volume, sound.mute != 0));
 }

@@ -40,6 +40,7 @@ class CVevazScreensaver : public CD3DScreensaver {
   static constexpr std::size_t kPlayerCount = 10;
 
   ScenePlayer& Player(std::size_t index) { return *players_[index]; }
+  const MusicPlayer& Music() const { return music_; }
 
  private:
   SettingsStore store_;

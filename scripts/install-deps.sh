@@ -16,6 +16,7 @@ packages=(
   zlib1g-dev   # compressed DirectX .x meshes
   nlohmann-json3-dev   # the project packer's descriptions
   groff-base   # the install test checks the manual pages
+  libxml2-utils   # xmllint: the test of the description xscreensaver reads
   libxrandr-dev libxi-dev libpango1.0-dev libcairo2-dev xdotool x11-xserver-utils xscreensaver dbus-daemon   # the saver host: monitors, input during long frames, error box; input, monitor, xscreensaver and sleep-signal tests
 )
 

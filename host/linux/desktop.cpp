@@ -299,6 +299,16 @@ bool Desktop::WindowExists(std::uint64_t window) const {
          XGetWindowAttributes(state_->x, static_cast<Window>(window), &attributes) != 0;
 }
 
+ScreenRect Desktop::ForeignWindowRect(std::uint64_t window) const {
+  Display* x = state_->x;
+  XWindowAttributes attributes{};
+  if (x == nullptr || window == 0 || XGetWindowAttributes(x, static_cast<Window>(window), &attributes) == 0) return {};
+  int left = 0, top = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(x, static_cast<Window>(window), attributes.root, 0, 0, &left, &top, &child) == 0) return {};
+  return {left, top, left + attributes.width, top + attributes.height};
+}
+
 std::shared_ptr<SaverWindow> Desktop::OpenChildWindow(const std::string& title, std::uint64_t parent) {
   Display* x = state_->x;
   if (x == nullptr || parent == 0) return nullptr;

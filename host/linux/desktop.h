@@ -70,6 +70,8 @@ class Desktop {
   // Whether the desktop has an X display, and whether `window` is one of its windows.
   bool HasDisplay() const;
   bool WindowExists(std::uint64_t window) const;
+  // Where the foreign `window` lies on the desktop; empty when it is no window.
+  ScreenRect ForeignWindowRect(std::uint64_t window) const;
   // A child of the foreign window `parent` covering its whole area; null
   // when `parent` names no window.
   std::shared_ptr<SaverWindow> OpenChildWindow(const std::string& title, std::uint64_t parent);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/ds_string.h"
@@ -182,6 +183,9 @@ TEST(SaverArguments, EachCommandLineRunsTheModeItNamesOrIsAnsweredHere) {
     if (c.action == Action::Run) {
       EXPECT_EQ(ParseCommandLine(start.commandLine), c.parsed) << shown;
       EXPECT_TRUE(start.problem.empty()) << shown;
+      // Only xscreensaver's window makes a run xscreensaver's; "/p N" is a preview of the settings.
+      const bool windowId = !c.arguments.empty() && std::string_view(c.arguments[0]) == "-window-id";
+      EXPECT_EQ(start.underXscreensaver, c.environment != nullptr || windowId) << shown;
     }
     if (c.action == Action::Refuse) {
       EXPECT_NE(start.problem.find(c.problem), std::string::npos) << start.problem;

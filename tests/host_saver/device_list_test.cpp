@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "host/device_list.h"
 #include "tests/host_saver/fake_graphics_system.h"
 
@@ -149,6 +152,97 @@ AdapterRecord AdapterWith(std::initializer_list<DeviceType> types) {
   AdapterRecord adapter;
   for (const DeviceType type : types) adapter.devices[adapter.deviceCount++].deviceType = type;
   return adapter;
+}
+
+// Under xscreensaver each monitor's window is a saver process of its own; it
+// takes the monitor its window covers most.
+TEST(MonitorOfRect, TheMonitorCoveredMostTheFirstOfEqualsElseTheFirst) {
+  // Two monitors side by side and a third overlapping the second (a mirror of part of it).
+  const std::vector<MonitorRecord> monitors = {
+      {.screenRect = {0, 0, 640, 480}}, {.screenRect = {640, 0, 1280, 480}}, {.screenRect = {960, 0, 1280, 240}}};
+  struct Case {
+    const char* what;
+    ScreenRect window;
+    std::int32_t monitor;
+  } const cases[] = {
+      {"exactly the first", {0, 0, 640, 480}, 0},
+      {"exactly the second", {640, 0, 1280, 480}, 1},
+      {"inside the third, which the second holds: the first of equals", {1000, 10, 1100, 100}, 1},
+      {"mostly on the second", {600, 0, 1240, 480}, 1},
+      {"mostly on the first", {0, 0, 700, 480}, 0},
+      {"half and half: the first of equals", {320, 0, 960, 480}, 0},
+      {"touching the second's edge only", {1280, 0, 1400, 100}, 0},
+      {"off every monitor", {2000, 2000, 2100, 2100}, 0},
+      {"empty", {700, 10, 700, 10}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MonitorOfRect(monitors, c.window), c.monitor) << c.what;
+  EXPECT_EQ(MonitorOfRect({}, {0, 0, 10, 10}), -1);
+}
+
+// Each monitor's process decides alone, from the same settings, whether it
+// plays the music: the first monitor that shows the project does.
+TEST(MusicMonitor, TheFirstMonitorThatShowsTheProject) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<AdapterRecord>&)> settings;
+    bool oneScreenOnly;
+    std::array<bool, 3> plays;
+    std::int32_t music;
+  } const cases[] = {
+      {"every monitor plays", [](auto&) {}, false, {true, true, true}, 0},
+      {"the first left black", [](auto& a) { a[0].leaveBlack = true; }, false, {false, true, true}, 1},
+      {"the first two left black",
+       [](auto& a) { a[0].leaveBlack = a[1].leaveBlack = true; },
+       false,
+       {false, false, true},
+       2},
+      {"all left black",
+       [](auto& a) { a[0].leaveBlack = a[1].leaveBlack = a[2].leaveBlack = true; },
+       false,
+       {false, false, false},
+       -1},
+      {"no device on the first", [](auto& a) { a[0].deviceCount = 0; }, false, {false, true, true}, 1},
+      {"hardware turned off where only hardware exists",
+       [](auto& a) {
+         a[0].disableHardware = true;
+         a[0].hasUsableSoftware = false;
+       },
+       false,
+       {false, true, true},
+       1},
+      {"one screen only: the best adapter (the first with hardware)",
+       [](auto& a) { a[0].hasUsableHardware = false; },
+       true,
+       {false, true, false},
+       1},
+      {"one screen only, every adapter in software: the last",
+       [](auto& a) {
+         for (AdapterRecord& adapter : a) adapter.hasUsableHardware = false;
+       },
+       true,
+       {false, false, true},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<AdapterRecord> adapters(3, AdapterWith({DeviceType::Hardware, DeviceType::Software}));
+    for (AdapterRecord& adapter : adapters) adapter.hasUsableHardware = adapter.hasUsableSoftware = true;
+    c.settings(adapters);
+    const std::vector<MonitorRecord> monitors = {{.adapterIndex = 0}, {.adapterIndex = 1}, {.adapterIndex = 2}};
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(MonitorPlays(monitors, adapters, i, c.oneScreenOnly), c.plays[i]) << i;
+    EXPECT_EQ(MusicMonitor(monitors, adapters, c.oneScreenOnly), c.music);
+    // The screen each would be in a full-screen run: counted over the monitors that show the project.
+    std::int32_t screen = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ScreenOfMonitor(monitors, adapters, i, c.oneScreenOnly), c.plays[i] ? screen : -1) << i;
+      screen += c.plays[i] ? 1 : 0;
+    }
+  }
+  // A monitor without an adapter shows nothing.
+  const std::vector<AdapterRecord> adapters(1, AdapterWith({DeviceType::Software}));
+  const std::vector<MonitorRecord> monitors = {{.adapterIndex = -1}, {.adapterIndex = 5}};
+  EXPECT_EQ(MusicMonitor(monitors, adapters, false), -1);
 }
 
 TEST(FullScreenDevice, HardwareUnlessDisabledThenSoftwareThenReference) {

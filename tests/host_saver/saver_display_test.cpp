@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -781,6 +782,97 @@ TEST_F(SaverDisplayTest, TheMusicIsWrittenOnceAndItsFolderGoesWithTheRun) {
   auto next = Start({"/r"}, "", probe.string(), environment);
   EXPECT_EQ(next->WaitExit(kPatience), 0);
   EXPECT_TRUE(FoldersIn(temporary).empty());
+}
+
+// Under xscreensaver each monitor has a window of the daemon's and a saver
+// process of its own: each takes the settings of the monitor its window lies
+// on, and only the first monitor that shows the project plays the music. The daemon is simulated: two windows
+// over the two monitors, a saver started in each with -window-id, and SIGTERM
+// to end them.
+TEST_F(SaverDisplayTest, UnderXscreensaverEachMonitorsSaverTakesItsSettingsAndOnePlaysTheMusic) {
+  DefineTwoMonitors();
+  const fs::path probe = ProbeWithMusic(folder_);
+  ASSERT_FALSE(probe.empty()) << "the probe with music could not be made";
+  struct Case {
+    const char* what;
+    std::optional<std::size_t> leftBlack;  // the screen set to display nothing
+    std::array<bool, 2> draws;
+    std::size_t music;
+  } const cases[] = {
+      {"no screen settings", std::nullopt, {true, true}, 0},
+      {"the left monitor displays nothing", 0, {false, true}, 1},
+      {"the right monitor displays nothing", 1, {true, false}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_ / "config");
+    fs::create_directories(folder_ / "config");
+    if (c.leftBlack) {
+      SettingsStore store(folder_ / "config" / "tessaloom" / "settings.reg");
+      SettingsKey key = CreateSettingsKey(store);
+      std::optional<SettingsKey> screen = key.CreateSubkey(ScreenSubkeyName(*c.leftBlack));
+      ASSERT_TRUE(screen);
+      screen->SetDword(kLeaveBlackName, 1);
+      ASSERT_TRUE(store.Save().ok());
+    }
+    const fs::path temporary = folder_ / "tmp";
+    fs::remove_all(temporary);
+    fs::create_directories(temporary);
+    std::array<Window, 2> windows{};
+    std::array<std::unique_ptr<SaverProcess>, 2> savers;
+    std::array<fs::path, 2> logs;
+    // The daemon's windows: black, one over each monitor.
+    for (std::size_t i = 0; i < 2; ++i) {
+      windows[i] = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 640 * static_cast<int>(i), 0, 640, 480, 0,
+                                       0, 0x000000);
+      XMapWindow(display_, windows[i]);
+    }
+    XSync(display_, False);
+    for (std::size_t i = 0; i < 2; ++i) {
+      logs[i] = folder_ / ("probe-" + std::to_string(i) + ".log");
+      fs::remove(logs[i]);
+      log_ = logs[i];
+      const fs::path readBacks = folder_ / ("monitor-" + std::to_string(i));
+      fs::create_directories(readBacks);
+      std::ostringstream hex;
+      hex << "0x" << std::hex << windows[i];
+      savers[i] =
+          Start({"-window-id", hex.str()}, "", probe.string(),
+                {{"TMPDIR", temporary.string()}, {"SDL_AUDIODRIVER", "dummy"}, {"TL_PROBE_DIR", readBacks.string()}});
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      log_ = logs[i];
+      SCOPED_TRACE("monitor " + std::to_string(i));
+      ASSERT_TRUE(WaitForLog("frame 5 "));
+      EXPECT_TRUE(WaitForLog("xscreensaver 1 monitor " + std::to_string(i) + " music " + (c.music == i ? "1" : "0") +
+                             " units " + (c.draws[i] ? "1" : "0")));
+      if (c.draws[i]) {
+        EXPECT_TRUE(WaitForLog("unit 0 monitor " + std::to_string(i) + " rect " + std::to_string(640 * i) + " 0 " +
+                               std::to_string(640 * (i + 1)) + " 480"));
+      }
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      const Picture shot = Screenshot(640 * static_cast<int>(i), 0, 640, 480);
+      SavePicture(shot, folder_ / ("monitor-" + std::to_string(i) + ".png"));
+      const int black = Count(shot, 0, 0, 640, 480, kBlack);
+      if (c.draws[i]) {
+        EXPECT_LT(black, 640 * 480 / 2) << "monitor " << i << " shows nothing";
+      } else {
+        EXPECT_EQ(black, 640 * 480) << "monitor " << i << ", set to display nothing, shows something";
+      }
+    }
+    // The music's process alone gave its player the show's music.
+    for (std::size_t i = 0; i < 2; ++i) {
+      log_ = logs[i];
+      EXPECT_TRUE(WaitForLog(std::string("music files ") + (c.music == i ? "1" : "0"))) << "monitor " << i;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      savers[i]->Signal(SIGTERM);
+      EXPECT_EQ(savers[i]->WaitExit(kPatience), 0) << "monitor " << i;
+      XDestroyWindow(display_, windows[i]);
+    }
+    XSync(display_, False);
+  }
 }
 
 // The probe's "stall" scenario: frame 8 lasts a minute, and the loop reads no

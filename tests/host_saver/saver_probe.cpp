@@ -71,10 +71,18 @@ class ProbeSaver final : public CVevazScreensaver {
 
   HResult AdvanceFrame() override {
     ++frame_;
+    if (frame_ == 1) {
+      Log("xscreensaver " + std::to_string(underXscreensaver_ ? 1 : 0) + " monitor " +
+          std::to_string(embeddedMonitor_) + " music " + std::to_string(playsMusic_ ? 1 : 0) + " units " +
+          std::to_string(screenUnits_.size()));
+    }
     std::string line = "frame " + std::to_string(frame_) + " presents";
     for (const ScreenUnit& unit : screenUnits_) line += " " + std::to_string(unit.framesPresented);
     Log(line);
-    if (frame_ == 5) ReadBack();  // after the loading image, the load and two frames of the show
+    if (frame_ == 5) {
+      ReadBack();  // after the loading image, the load and two frames of the show
+      Log("music files " + std::to_string(Music().Files().size()));
+    }
     if (scenario_ == "lose-device" && !screenUnits_.empty()) {
       gpu::Device& device = *screenUnits_.back().device;
       if (frame_ == 5) device.SimulateCooperativeLevel(gpu::CooperativeLevel::Lost);
@@ -167,10 +175,10 @@ class ProbeSaver final : public CVevazScreensaver {
 }  // namespace tl
 
 int main(int argc, char** argv) {
-  return tl::SaverMain(argc, argv, [](std::u16string_view commandLine) {
+  return tl::SaverMain(argc, argv, [](const tl::SaverStart& start) {
     auto instance = tl::res::ResourceModule::OpenOwnExecutable();
     const tl::res::ResourceModule* module = instance ? instance->get() : nullptr;
     tl::ProbeSaver saver(module, tl::DefaultSettingsPath());
-    return tl::RunScreensaver(saver, module, commandLine);
+    return tl::RunScreensaver(saver, module, start);
   });
 }

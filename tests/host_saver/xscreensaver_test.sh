@@ -36,7 +36,8 @@ chmod 755 "$home"
 # saver's resources travel inside it).
 cp "$probe" "$home/tessaloom-saver-probe"
 probe="$home/tessaloom-saver-probe"
-# The program list: one program, always this one, no locking or fading.
+# The program list: one program, always this one, marked as OpenGL as docs/saver.md
+# says to add it; no locking or fading.
 cat > "$home/.xscreensaver" <<CONFIG
 timeout:	0:30:00
 mode:		one
@@ -45,7 +46,7 @@ lock:		False
 splash:		False
 fade:		False
 unfade:		False
-programs:	"Tessaloom" $probe -root \n
+programs:	GL: "Tessaloom" $probe -root \n
 CONFIG
 chown -R nobody:nogroup "$home"
 xhost +si:localuser:nobody >/dev/null

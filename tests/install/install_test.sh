@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and runs what was installed, from a
 # folder outside the build, by name through PATH as a user would.
-# Usage: install_test.sh CMAKE BUILD-DIR
+# Usage: install_test.sh CMAKE BUILD-DIR XSCREENSAVER-CONFIG-DIR
 set -u
 cmake=$1
 build=$2
+xscreensaver_config=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-"$cmake" --install "$build" --prefix "$prefix/usr" >"$prefix/install.log" 2>&1 || {
+# Staged under DESTDIR, as a package is built: xscreensaver's description
+# goes to an absolute folder (/usr/share/xscreensaver/config by default).
+DESTDIR="$prefix" "$cmake" --install "$build" --prefix /usr >"$prefix/install.log" 2>&1 || {
   cat "$prefix/install.log"; echo "FAILED: cmake --install"; exit 1; }
 export PATH="$prefix/usr/bin:$PATH"
 cd "$prefix" || exit 1
@@ -30,7 +33,12 @@ for tool in tessaloom-saver tessaloom-pack tessaloom-render; do
   grep -q "^\.SH EXIT STATUS" "$page" || fail "$page has no EXIT STATUS section"
 done
 [ -f usr/share/tessaloom/shelfpack.dll ] || fail "the stock module is not installed"
-[ -f usr/share/xscreensaver/config/tessaloom-saver.xml ] || fail "xscreensaver's description is not installed"
+# Where the build was told xscreensaver reads descriptions (relative: under the prefix).
+case "$xscreensaver_config" in
+  /*) description="$prefix$xscreensaver_config/tessaloom-saver.xml" ;;
+  *) description="$prefix/usr/$xscreensaver_config/tessaloom-saver.xml" ;;
+esac
+[ -f "$description" ] || fail "xscreensaver's description is not installed in $xscreensaver_config"
 
 # The installed renderer plays the installed saver's project, found beside it.
 mkdir -p elsewhere
