@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "archive/item.h"
+#include "layers/objects3d/degree_rotations.h"
 #include "params/bindings.h"
 #include "platform/crt/rand.h"
 #include "platform/math/vector.h"
@@ -15,10 +16,6 @@ constexpr char16_t kStockModule[] = u"shelfpack.dll";
 constexpr std::int64_t kBodyPicture = 6;
 constexpr std::int64_t kBodyMesh = 68;
 constexpr std::int64_t kWingMesh = 69;
-
-Matrix RotX(float degrees) { return MatrixRotationX(DegreesToRadians(degrees)); }
-Matrix RotY(float degrees) { return MatrixRotationY(DegreesToRadians(degrees)); }
-Matrix RotZ(float degrees) { return MatrixRotationZ(DegreesToRadians(degrees)); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/ds_frame.h"
+#include "layers/objects3d/degree_rotations.h"
 #include "platform/crt/rand.h"
 #include "platform/math/vector.h"
 
@@ -16,10 +17,6 @@ constexpr float kMaxStep = 0.2f;
 constexpr float kSwingArm = 50.0f;
 // The factor of the angle steps, a float constant used in double arithmetic.
 constexpr double kAngleStep = 0.4000000059604645;
-
-Matrix RotX(float degrees) { return MatrixRotationX(DegreesToRadians(degrees)); }
-Matrix RotY(float degrees) { return MatrixRotationY(DegreesToRadians(degrees)); }
-Matrix RotZ(float degrees) { return MatrixRotationZ(DegreesToRadians(degrees)); }
 
 // A unit vector of `degrees` on the y-down screen.
 Vector3 ScreenDirection(float degrees) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "archive/item.h"
+#include "layers/base/place_rect.h"
 #include "layers/particles/sprite_array_obj.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -55,21 +56,9 @@ std::unique_ptr<DS_ABObj> DS_StatObjConstructor::CreateObject(ScreenContext& scr
   return object;
 }
 
-void DS_StatObjConstructor::GetViewQuad(std::array<DX_V::PT, 4>& quad) const {
-  const auto x0 = static_cast<float>(placeRect.left.Value());
-  const auto x1 = static_cast<float>(placeRect.right.Value());
-  const auto y0 = static_cast<float>(placeRect.top.Value());
-  const auto y1 = static_cast<float>(placeRect.bottom.Value());
-  quad[0] = DX_V::PT{x0, y1, 1.0f, 0.0f, 1.0f};
-  quad[1] = DX_V::PT{x0, y0, 1.0f, 0.0f, 0.0f};
-  quad[2] = DX_V::PT{x1, y1, 1.0f, 1.0f, 1.0f};
-  quad[3] = DX_V::PT{x1, y0, 1.0f, 1.0f, 0.0f};
-}
+void DS_StatObjConstructor::GetViewQuad(std::array<DX_V::PT, 4>& quad) const { PlaceRectQuad(placeRect, quad); }
 
-bool DS_StatObjConstructor::HitTest(float x, float y) const {
-  return static_cast<float>(placeRect.left.Value()) <= x && x <= static_cast<float>(placeRect.right.Value()) &&
-         static_cast<float>(placeRect.top.Value()) <= y && y <= static_cast<float>(placeRect.bottom.Value());
-}
+bool DS_StatObjConstructor::HitTest(float x, float y) const { return PlaceRectHit(placeRect, x, y); }
 
 void DS_StatObjConstructor::InitParticle(ParticleRecord& particle) {
   // 1.
