@@ -2,8 +2,8 @@
 # The saver's description for xscreensaver's settings follows the conventions
 # of the descriptions xscreensaver ships, and every argument it makes the
 # daemon pass is one the saver takes. The same checks, less what only an
-# OpenGL program needs, hold for the descriptions xscreensaver ships (when they
-# are installed), so that the checks stay the conventions.
+# OpenGL program needs, hold for nearly all the descriptions xscreensaver ships
+# (when they are installed), so that the checks stay the conventions.
 # Usage: xscreensaver_description_test.sh DESCRIPTION SAVER [SHIPPED-FOLDER]
 set -u
 description=$1
@@ -60,13 +60,24 @@ while IFS= read -r argument; do
 done <<<"$arguments"
 
 if [ -n "$shipped" ] && [ -d "$shipped" ]; then
+  # A few shipped descriptions stray from their own conventions (an older XML
+  # declaration, a missing author line); the checks must hold for nine in ten.
   count=0
+  strays=0
   for file in "$shipped"/*.xml; do
     [ -f "$file" ] || continue
-    check "$file" "$(basename "$file" .xml)" "$([ "$(xpath "$file" 'string(/screensaver/@gl)')" = yes ] && echo yes || echo no)"
+    said=$(check "$file" "$(basename "$file" .xml)" "$([ "$(xpath "$file" 'string(/screensaver/@gl)')" = yes ] && echo yes || echo no)")
+    if [ -n "$said" ]; then
+      echo "${said//FAILED: /stray: }"
+      strays=$((strays + 1))
+    fi
     count=$((count + 1))
   done
-  echo "the checks hold for the $count descriptions in $shipped"
+  if [ $((strays * 10)) -gt "$count" ]; then
+    fail "$strays of the $count descriptions in $shipped break the checks: the checks are not their conventions"
+  else
+    echo "the checks hold for $((count - strays)) of the $count descriptions in $shipped"
+  fi
 fi
 
 [ "$failed" -eq 0 ] && echo "the description keeps xscreensaver's conventions"
