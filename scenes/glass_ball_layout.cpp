@@ -63,11 +63,13 @@ BallLayout LayOutBall(const Matrix& cameraAndFill, const ContainedRect& backdrop
     v.u = contained[i].u;
     v.v = contained[i].v;
   }
-  // 6. As the letterbox bars, but at least one pixel wide.
+  // 6. As the letterbox bars, but at least one pixel wide. Both pairs have a
+  // size here, so each bar runs along the backdrop's edge (from its top or
+  // left), not from the output's corner.
   const float left = std::trunc(r.x0) + 1, top = std::trunc(r.y0) + 1;
-  out.bars[0] = BarRect(0, 0, left, std::trunc(r.fh));
+  out.bars[0] = BarRect(0, r.y0, left, r.y0 + std::trunc(r.fh));
   out.bars[1] = Moved(out.bars[0], r.x0 + r.fw, 0);
-  out.bars[2] = BarRect(0, 0, std::trunc(r.fw), top);
+  out.bars[2] = BarRect(r.x0, 0, r.x0 + std::trunc(r.fw), top);
   out.bars[3] = Moved(out.bars[2], 0, r.y0 + r.fh);
   // 7.
   const float scaledWidth = out.xScale * r.fw, scaledHeight = out.yScale * r.fh;

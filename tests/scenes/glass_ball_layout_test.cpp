@@ -225,6 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Widescreen", 1280, 720, {1280, 720}, 100, 0, 0, 0, kLetterbox, -600 / kLetterbox,
                    (kLetterbox * 1.105f + 0.385f) * 1.05f, 0.125f}));
 
+TEST(GlassBallLayoutBars, BarsRunAlongTheBackdropsEdges) {
+  // A 16:9 backdrop on a 1280 × 1024 output: 152 rows above and below it.
+  const ContainedRect rect = ContainPicture(1280, 1024, {1600, 900});
+  const BallLayout layout = LayOutBall(MatrixIdentity(), rect, {1600, 900}, 100, 0);
+  EXPECT_FLOAT_EQ(layout.bars[2][0].y, 153);  // top bar: y 0 to 153
+  EXPECT_FLOAT_EQ(layout.bars[3][1].y, 872);  // bottom bar from 872
+  // The side bars, one pixel wide, beside the backdrop only.
+  EXPECT_FLOAT_EQ(layout.bars[0][1].y, 152);
+  EXPECT_FLOAT_EQ(layout.bars[0][0].y, 872);
+  EXPECT_FLOAT_EQ(layout.bars[0][2].x, 1);
+  EXPECT_FLOAT_EQ(layout.bars[1][0].x, 1280);
+}
+
 TEST(GlassBallLayoutBars, BarsAreOnePixelEvenWhenTheBackdropFillsTheOutput) {
   const ContainedRect rect = ContainPicture(1600, 900, {1600, 900});
   const BallLayout layout = LayOutBall(MatrixIdentity(), rect, {1600, 900}, 100, 0);
@@ -387,10 +400,9 @@ TEST_F(GlassBallNoDevice, TheGradientAlwaysFillsWhileABackdropPictureKeepsTheUse
   EXPECT_EQ(scene.BackdropPosition(), kPositionFill);
   EXPECT_EQ(scene.PicturePosition(), kPositionFit) << "the scene's own position is not changed";
 
-  DS_GlassBallLight& other = scene;
-  other.backdropMode.SetValue(DS_GlassBallLight::kBackdropPicture);
-  other.SetPicturePosition(screen, kPositionStretch);
-  EXPECT_EQ(other.BackdropPosition(), kPositionStretch);
+  scene.backdropMode.SetValue(DS_GlassBallLight::kBackdropPicture);
+  scene.SetPicturePosition(screen, kPositionStretch);
+  EXPECT_EQ(scene.BackdropPosition(), kPositionStretch);
 }
 
 TEST_F(GlassBallNoDevice, LayoutRunsEveryFrameAndLeavesTheViewFittedToTheBackdrop) {

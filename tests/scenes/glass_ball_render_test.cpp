@@ -187,6 +187,9 @@ TEST_F(GlassBallScene, AFittedBackdropPictureHasBarsAndTheGradientHasNone) {
       EXPECT_EQ(scene->BackdropPosition(), kPositionFit);
       EXPECT_EQ(frame.At(5, 90), 0xFF000000u);
       EXPECT_EQ(frame.At(kWidth - 5, 90), 0xFF000000u);
+      // The one-pixel top bar lies along the backdrop's top edge, all of it.
+      EXPECT_EQ(frame.At(kWidth - 45, 0), 0xFF000000u);
+      EXPECT_LE(Distance(frame.At(kWidth - 45, 1), kBackdropColour), 2);
       EXPECT_LE(Distance(frame.At(45, 90), kBackdropColour), 2);
       EXPECT_LE(Distance(frame.At(45, 5), kBackdropColour), 2) << "the mask pass shows the same backdrop";
       gpu::test::WritePng(frame, "glass_ball_backdrop_picture.png");
