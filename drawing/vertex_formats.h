@@ -45,6 +45,16 @@ struct PNCT {
 };
 static_assert(sizeof(PNCT) == 36);
 
+// Position and two texture coordinate pairs: the glass ball, whose second
+// stage takes its coordinates from elsewhere and leaves the second pair unread.
+struct PT2 {
+  float x = 0, y = 0, z = 0;
+  float u = 0, v = 0;
+  float u2 = 0, v2 = 0;
+  static constexpr gpu::FvfFlags kFvf = gpu::Fvf::Xyz | gpu::Fvf::Tex2;
+};
+static_assert(sizeof(PT2) == 28);
+
 // Pre-transformed (target pixels, reciprocal w) with a diffuse colour: fade
 // quads, letterbox bars.
 struct TLC {

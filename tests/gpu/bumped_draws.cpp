@@ -44,6 +44,8 @@ void SetStandingStates(Device& device) {
       MatrixPerspectiveFovLH(kQuarterPi, static_cast<float>(GpuTest::kWidth) / GpuTest::kHeight, 1, 3000));
 }
 
+namespace {
+
 Matrix BallTextureMatrix(float depthScale, float offsetU, float offsetV) {
   const Matrix p = MatrixPerspectiveFovLH(kQuarterPi, 4.0f / 3.0f, 1, 3000);
   const float q = p.m[2][2] * (kDepth * depthScale) + p.m[2][3];
@@ -55,6 +57,15 @@ Matrix BallTextureMatrix(float depthScale, float offsetU, float offsetV) {
   t.m[0][1] = t.m[1][0] = t.m[2][0] = t.m[2][1] = 0;
   return t;
 }
+
+void DrawBallQuad(Device& device) {
+  const std::vector<PosTex2> ball = {
+      {-256, -256, 0, 0, 1, 0, 0}, {-256, 256, 0, 0, 0, 0, 0}, {256, -256, 0, 1, 1, 0, 0}, {256, 256, 0, 1, 0, 0, 0}};
+  device.SetFVF(kPosTex2);
+  ASSERT_TRUE(device.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, Bytes(ball), sizeof(PosTex2)));
+}
+
+}  // namespace
 
 Matrix RefractionMatrix() { return BallTextureMatrix(1.5645f, 0.1f, -0.05f); }
 
@@ -75,13 +86,6 @@ bool Outside(const OnBall& p) { return p.u < -0.04f || p.u > 1.04f || p.v < -0.0
 bool Inside(const OnBall& p, float texels) {
   const float m = texels / 256;
   return p.u > m && p.u < 1 - m && p.v > m && p.v < 1 - m;
-}
-
-void DrawBallQuad(Device& device) {
-  const std::vector<PosTex2> ball = {
-      {-256, -256, 0, 0, 1, 0, 0}, {-256, 256, 0, 0, 0, 0, 0}, {256, -256, 0, 1, 1, 0, 0}, {256, 256, 0, 1, 0, 0, 0}};
-  device.SetFVF(kPosTex2);
-  ASSERT_TRUE(device.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, Bytes(ball), sizeof(PosTex2)));
 }
 
 void DrawRefractedBall(Device& device) {

@@ -1,6 +1,6 @@
 #pragma once
-// The two bumped draws that the device contract checks and that the glass
-// ball's and the lake's draw sequences build on.
+// The two bumped draws that the device contract checks (the refraction is the
+// glass ball's) and that the lake's draw sequence builds on.
 
 #include <cstdint>
 #include <memory>
@@ -31,14 +31,11 @@ inline constexpr float kMat00 = 0.2f, kMat11 = 0.25f;
 // coordinates, and the camera itself.
 void SetStandingStates(Device& device);
 
-// The stage-1 texture matrix of the ball camera: P a perspective for the
-// picture's aspect, q = P33 · (800 · depth scale) + P34; m11 = P11 / q · 0.5,
-// m22 = P22 / q · (-0.5), m41 and m42 the offsets + 0.5, m12 = m21 = m31 =
-// m32 = 0. The rest stays P's: its fourth column (the depth in w) must not
-// reach the sampler with a count of 2.
-Matrix BallTextureMatrix(float depthScale, float offsetU, float offsetV);
-
-// The refracted ball: offsets (0.1, -0.05) and the refraction scale as depth scale.
+// The stage-1 texture matrix of the refracted ball: P a perspective for the
+// picture's aspect, q = P33 · (800 · 1.5645) + P34; m11 = P11 / q · 0.5,
+// m22 = P22 / q · (-0.5), m41 and m42 the offsets (0.1, -0.05) + 0.5, m12 =
+// m21 = m31 = m32 = 0. The rest stays P's: its fourth column (the depth in w)
+// must not reach the sampler with a count of 2.
 Matrix RefractionMatrix();
 
 // What pixel (x, y) of the test device sees of the ball's plane: its
@@ -54,7 +51,6 @@ OnBall Seen(int x, int y);
 bool Outside(const OnBall& p);
 bool Inside(const OnBall& p, float texels);
 
-void DrawBallQuad(Device& device);
 // The quadrant bump map on stage 0, the 64 × 64 ramp (step 4, blue 0x80) on
 // stage 1 through RefractionMatrix(), blending off.
 void DrawRefractedBall(Device& device);

@@ -159,6 +159,29 @@ TEST_F(DumpTest, EveryLayerClassComesBackByteForByte) {
   EXPECT_EQ(DumpAndPack(archive, "every"), archive);
 }
 
+TEST_F(DumpTest, TheGlassBallSceneComesBackByteForByte) {
+  const Json scene = {{"class", "DS_GlassBallLight"},
+                      {"pictureLink", {{"file", "pictures/f0.png"}}},
+                      {"overlay1Picture", {{"path", "shelfpack.dll"}, {"stamp", 61}}},
+                      {"backdropPicture", {{"file", "pictures/f1.png"}}},
+                      {"spinSpeed", 70},
+                      {"ballPosition", {-120, 2147483647}},
+                      {"ballSize", 60},
+                      {"lensDepth", 45},
+                      {"overlay2On", 0},
+                      {"standOn", 1},
+                      {"backdropMode", 1},
+                      {"motionMode", 2},
+                      {"gradientTop", 0x00102030},
+                      {"gradientBottom", 0x00F0E0D0}};
+  const Json description = {{"slides", {{{"scene", scene}}}}, {"audioFiles", Json::array()}};
+  WriteText(folder / "media" / "ball.json", description.dump(2));
+  const Bytes archive = Pack(folder / "media" / "ball.json");
+  EXPECT_EQ(DumpAndPack(archive, "ball"), archive);
+  const Json dumped = Json::parse(ReadFile(folder / "ball/project.json"));
+  EXPECT_EQ(dumped["slides"][0]["scene"]["ballPosition"], Json::array({-120, 2147483647}));
+}
+
 TEST_F(DumpTest, TheDumpNamesTheTablesExactlyWithExplicitLinks) {
   WriteText(folder / "media/show.json", FullDescription(3).dump());
   WriteFile(folder / "show.dds", Pack(folder / "media/show.json"));

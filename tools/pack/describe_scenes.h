@@ -6,6 +6,7 @@
 #include "scenes/ds_2d_light.h"
 #include "scenes/dsm_camera.h"
 #include "scenes/flame_light.h"
+#include "scenes/glass_ball_light.h"
 #include "scenes/water_ring_light.h"
 #include "tools/pack/describe_layers.h"
 
@@ -37,6 +38,26 @@ void Describe(B& b, DS_FlameLight& scene) {
   b.Field("distortionStrength", scene.distortion.strength);
   b.Field("bumpScale", scene.distortion.bumpScale);
   b.Object("fire", *scene.fire);
+}
+
+template <class B>
+void Describe(B& b, DS_GlassBallLight& scene) {
+  Describe(b, static_cast<DS_2D_Light&>(scene));
+  b.Field("overlay1Picture", scene.overlay1Picture);
+  b.Field("overlay2Picture", scene.overlay2Picture);
+  b.Field("standPicture", scene.standPicture);
+  b.Field("backdropPicture", scene.backdropPicture);
+  b.Field("spinSpeed", scene.spinSpeed);
+  b.Field("ballPosition", scene.ballPosition);
+  b.Field("ballSize", scene.ballSize);
+  b.Field("lensDepth", scene.lensDepth);
+  b.Field("overlay1On", scene.overlay1On);
+  b.Field("overlay2On", scene.overlay2On);
+  b.Field("standOn", scene.standOn);
+  b.Field("backdropMode", scene.backdropMode);
+  b.Field("motionMode", scene.motionMode);
+  b.Field("gradientTop", scene.gradientTop);
+  b.Field("gradientBottom", scene.gradientBottom);
 }
 
 template <class B>

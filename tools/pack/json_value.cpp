@@ -147,6 +147,15 @@ std::string FromJson(const Json& value, Vector3& out) {
   return {};
 }
 
+std::string FromJson(const Json& value, Point& out) {
+  if (!value.is_array() || value.size() != 2) return WrongType("a list of two whole numbers [x, y]", value);
+  Point read;
+  if (std::string problem = FromJson(value[0], read.x); !problem.empty()) return problem;
+  if (std::string problem = FromJson(value[1], read.y); !problem.empty()) return problem;
+  out = read;
+  return {};
+}
+
 Json ToJson(std::uint32_t value) { return value; }
 Json ToJson(std::int32_t value) { return value; }
 Json ToJson(std::int64_t value) { return value; }
@@ -175,5 +184,7 @@ Json ToJson(const ds_string& value) { return ToUtf8(value); }
 Json ToJson(const Guid& value) { return ToUtf8(GuidToString(value)); }
 
 Json ToJson(const Vector3& value) { return Json::array({ToJson(value.x), ToJson(value.y), ToJson(value.z)}); }
+
+Json ToJson(const Point& value) { return Json::array({ToJson(value.x), ToJson(value.y)}); }
 
 }  // namespace tl::pack

@@ -34,6 +34,8 @@ std::string FromJson(const Json& value, ds_string& out);
 std::string FromJson(const Json& value, Guid& out);
 // [x, y, z], each as a float.
 std::string FromJson(const Json& value, Vector3& out);
+// [x, y], each a signed 32-bit number.
+std::string FromJson(const Json& value, Point& out);
 
 Json ToJson(std::uint32_t value);
 Json ToJson(std::int32_t value);
@@ -44,5 +46,6 @@ Json ToJson(Flag value);
 Json ToJson(const ds_string& value);
 Json ToJson(const Guid& value);
 Json ToJson(const Vector3& value);
+Json ToJson(const Point& value);
 
 }  // namespace tl::pack
