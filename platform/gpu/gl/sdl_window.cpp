@@ -1,6 +1,7 @@
 #include "platform/gpu/gl/sdl_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -106,15 +107,17 @@ class SdlGlContext final : public GlContext {
     if (!presents_) return false;
     const WindowSize size = window_->DrawableSize();
     if (size.width != parameters.width || size.height != parameters.height) return false;
-    // The clip origin at the upper left draws the window upright with the
-    // device's programs unchanged (core since 4.5, which Mesa offers).
-    if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
-    if (!parameters.autoDepthStencil) return true;
-    GLint depthBits = 0;
-    Cache().BindDrawFramebuffer(0);
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
-                                          &depthBits);
-    return depthBits >= kWindowDepthBits;
+    if (!windowDepthBits_) {
+      // Asked once: the window and the context keep what they were made with.
+      // The clip origin at the upper left draws the window upright with the
+      // device's programs unchanged (core since 4.5, which Mesa offers).
+      clipOrigin_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+      GLint bits = 0;
+      Cache().BindDrawFramebuffer(0);
+      glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+      windowDepthBits_ = bits;
+    }
+    return clipOrigin_ && (!parameters.autoDepthStencil || *windowDepthBits_ >= kWindowDepthBits);
   }
 
   void AdoptParameters(PresentParameters& parameters) override {
@@ -141,6 +144,8 @@ class SdlGlContext final : public GlContext {
   std::shared_ptr<SdlWindow> window_;  // outlives the context
   SDL_GLContext context_;
   bool presents_;
+  bool clipOrigin_ = false;
+  std::optional<GLint> windowDepthBits_;  // known after the first WindowFramebufferFits
 };
 
 }  // namespace
