@@ -186,10 +186,11 @@ class CD3DScreensaver {
   bool settleWait_ = false;
   bool underXscreensaver_ = false;
   // Under xscreensaver: the monitor the window lies on (-1 when not known),
-  // and whether this process plays the music (the first monitor that shows
-  // the project does; each process of the others stays silent).
+  // and whether this process plays the sound, the music and the sound layers
+  // (the first monitor that shows the project does; each process of the
+  // others stays silent and writes no music file).
   std::int32_t embeddedMonitor_ = -1;
-  bool playsMusic_ = true;
+  bool playsSound_ = true;
   // Under xscreensaver: the screen unit this monitor would be in a full-screen run.
   std::int32_t embeddedScreen_ = -1;
   PointerMoves pointerMoves_;

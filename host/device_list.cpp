@@ -113,6 +113,8 @@ HResult ListDevices(GraphicsSystem& system, const DeviceListOptions& options, co
         if (monitors[m].monitorHandle != handle) continue;
         adapter.monitorIndex = static_cast<std::int32_t>(m);
         monitors[m].adapterIndex = static_cast<std::int32_t>(a);
+        // The monitor's adapter is called what the graphics system calls it.
+        if (!adapter.identifier.description.empty()) monitors[m].adapterDescription = adapter.identifier.description;
         break;
       }
     }

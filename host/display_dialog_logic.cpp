@@ -4,6 +4,7 @@
 
 #include "host/device_list.h"
 #include "host/dialog_texts.h"
+#include "host/monitor_labels.h"
 
 namespace tl {
 namespace {
@@ -26,12 +27,10 @@ DisplayDialogLogic::DisplayDialogLogic(ScreenTables tables, DisplayDialogSetup s
     : tables_(tables), setup_(std::move(setup)), perMonitor_(tables_.adapters.size() >= 2 && !setup_.oneScreenOnly) {}
 
 void DisplayDialogLogic::Initialize() {
-  // 1. One tab per monitor, numbered from 1.
+  // 1. One tab per monitor, named so that the user can tell which it is.
   tabLabels_.clear();
   if (perMonitor_) {
-    for (std::size_t i = 0; i < tables_.monitors.size(); ++i) {
-      tabLabels_.push_back(FormatDecimals(kMonitorTabPattern, {static_cast<long long>(i) + 1}));
-    }
+    for (std::size_t i = 0; i < tables_.monitors.size(); ++i) tabLabels_.push_back(MonitorTabLabel(tables_.monitors, i));
     monitorShown_ = tables_.monitors.empty() ? std::nullopt : std::optional<std::size_t>(0);
   } else {
     monitorShown_ = SingleDialogMonitor();
@@ -119,9 +118,17 @@ void DisplayDialogLogic::FillModeList(const AdapterRecord* adapter) {
   controls_.selectedMode = 0;
   const DeviceRecord* device = ModeDevice(*adapter);
   if (device == nullptr) return;
+  // Only modes that fit the monitor: a larger one would be drawn and then
+  // shrunk. A monitor of unknown size (none) offers them all.
+  const ScreenRect& screen = tables_.monitors[*monitorShown_].screenRect;
+  const bool sizeKnown = screen.Width() > 0 && screen.Height() > 0;
   const std::uint32_t count = std::min<std::uint32_t>(device->modeCount, kMaxModesPerDevice);
   for (std::uint32_t i = 0; i < count; ++i) {
     const ModeRecord& mode = device->modes[i];
+    if (sizeKnown && (mode.width > static_cast<std::uint32_t>(screen.Width()) ||
+                      mode.height > static_cast<std::uint32_t>(screen.Height()))) {
+      continue;
+    }
     controls_.modes.push_back({FormatDecimals(kModePattern, {mode.width, mode.height, ColourDepth(mode.format)}),
                                static_cast<std::int32_t>(i)});
     if (controls_.selectedMode == 0 && IsPreferred(mode, *adapter)) {

@@ -88,7 +88,7 @@ class DisplayDialogLogic {
 
   void Initialize();
 
-  // "Monitor 1", "Monitor 2", ... in dialog 201; none in dialog 200.
+  // "DP-1 (left, 1920 × 1080)", ... in dialog 201 (monitor_labels.h); none in dialog 200.
   const std::vector<std::string>& TabLabels() const { return tabLabels_; }
   // The monitor whose settings the controls show; nullopt when there is no monitor at all.
   std::optional<std::size_t> MonitorShown() const { return monitorShown_; }

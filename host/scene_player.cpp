@@ -93,7 +93,9 @@ HResult ScenePlayer::Load(gpu::Device& device) {
   DS_SlideShow_Light& show = *project_.show;
   if (reverseOrder_) std::reverse(show.slides.begin(), show.slides.end());
   show.Prepare(screen_);
-  for (const auto& file : show.audioFiles) file->MakePlayable(ProcessTemporaryFolder());
+  if (setup_->playsSound()) {
+    for (const auto& file : show.audioFiles) file->MakePlayable(ProcessTemporaryFolder());
+  }
   show.SetPicturePosition(screen_, setup_->picturePosition());
   musicCursor = 0;
   if (setup_->onLoaded) setup_->onLoaded(show);

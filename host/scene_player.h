@@ -43,6 +43,9 @@ struct PlayerSetup {
   std::function<std::int32_t()> picturePosition = [] { return 2; };
   // Called once when a player has loaded its show (the music starts there).
   std::function<void(DS_SlideShow_Light&)> onLoaded;
+  // Whether the process plays the show's sound, asked at each load; one
+  // that does not writes no music file.
+  std::function<bool()> playsSound = [] { return true; };
   // One line per problem (standard error unless set).
   std::function<void(const std::string&)> diagnostic;
 };

@@ -53,7 +53,7 @@ HResult CD3DScreensaver::CreateScreenUnits() {
     if (embeddedMonitor_ >= 0) {
       // Under xscreensaver: the settings of the monitor the window lies on.
       const auto index = static_cast<std::size_t>(embeddedMonitor_);
-      playsMusic_ = MusicMonitor(monitors_, adapters_, oneScreenOnly_) == embeddedMonitor_;
+      playsSound_ = MusicMonitor(monitors_, adapters_, oneScreenOnly_) == embeddedMonitor_;
       embeddedScreen_ = ScreenOfMonitor(monitors_, adapters_, index, oneScreenOnly_);
       const std::int32_t own = monitors_[index].adapterIndex;
       if (own >= 0 && static_cast<std::size_t>(own) < adapters_.size()) {

@@ -43,6 +43,7 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
   }
   playerSetup_.picturePosition = [this] { return static_cast<std::int32_t>(settings_.PicturePosition()); };
   playerSetup_.onLoaded = [this](DS_SlideShow_Light& show) { StartSound(show); };
+  playerSetup_.playsSound = [this] { return playsSound_; };
   for (auto& player : players_) player = std::make_unique<ScenePlayer>(playerSetup_);
 }
 
@@ -84,14 +85,17 @@ HResult CVevazScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, D
 }
 
 HResult CVevazScreensaver::RestoreDeviceResources() {
-  SoundDevice::Open();  // once per process; without an output everything stays silent
+  // Once per process; without an output everything stays silent. A process
+  // that leaves the sound to another monitor's never opens it, so its sound
+  // layers load no sound either.
+  if (playsSound_) SoundDevice::Open();
   if (currentPlayer_ >= kPlayerCount) return kSuccess;
   ScenePlayer& player = *players_[currentPlayer_];
   // After a reset the player's show rebuilds what the reset took (the scene's
   // render targets) and the music goes on with the file under its cursor;
   // before the first load there is nothing to rebuild.
   player.RestoreDeviceResources();
-  if (musicStopped_ && playsMusic_ && player.Show() != nullptr) {
+  if (musicStopped_ && playsSound_ && player.Show() != nullptr) {
     musicStopped_ = false;
     music_.MediaEvent(MusicPlayer::kComplete);
   }
@@ -120,8 +124,8 @@ void CVevazScreensaver::MediaEvent(std::int32_t eventCode) { music_.MediaEvent(e
 std::int32_t CVevazScreensaver::FetchMediaEvent() { return music_.FetchEvent(); }
 
 void CVevazScreensaver::StartSound(DS_SlideShow_Light& show) {
-  // Under xscreensaver the saver of one monitor plays the music for all.
-  if (playsMusic_) {
+  // Under xscreensaver the saver of one monitor plays the sound for all.
+  if (playsSound_) {
     std::vector<std::filesystem::path> files;
     for (const auto& file : show.audioFiles) files.push_back(file->PlayablePath());
     musicStopped_ = false;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/gpu/headless.h"
+#include "platform/gpu/renderer_name.h"
 #include "platform/gpu/window.h"
 
 namespace tl {
@@ -47,6 +48,7 @@ const std::optional<gpu::Caps>& DesktopGraphicsSystem::PlatformCaps() const {
     auto device = gpu::CreateHeadlessDevice(16, 16);
     if (device) {
       caps_ = (*device)->GetCaps();
+      renderer_ = gpu::RendererName(**device);
     } else {
       std::cerr << "tessaloom: no OpenGL device can be made: " << device.error() << '\n';
     }
@@ -62,7 +64,11 @@ bool DesktopGraphicsSystem::HasType(std::uint32_t adapter, DeviceType type) cons
 AdapterIdentifier DesktopGraphicsSystem::GetAdapterIdentifier(std::uint32_t adapter) const {
   if (adapter >= monitors_.size()) return {};
   const DesktopMonitor& monitor = monitors_[adapter];
-  return {StableAdapterGuid(monitor.rendererName, monitor.record.monitorDescription), monitor.rendererName};
+  // Named after the OpenGL renderer, which says what draws; the identifier
+  // keeps the display's name, which the software renderer's turn does not change.
+  PlatformCaps();  // finds the renderer's name
+  return {StableAdapterGuid(monitor.rendererName, monitor.record.monitorDescription),
+          renderer_.empty() ? monitor.rendererName : renderer_};
 }
 
 std::uint64_t DesktopGraphicsSystem::AdapterMonitor(std::uint32_t adapter) const {

@@ -9,6 +9,7 @@
 // monitor: the display itself keeps its mode.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/graphics_system.h"
@@ -52,6 +53,7 @@ class DesktopGraphicsSystem final : public GraphicsSystem {
   bool directRendering_;
   mutable bool probed_ = false;
   mutable std::optional<gpu::Caps> caps_;
+  mutable std::string renderer_;  // the OpenGL renderer's name, the adapters' description
 };
 
 }  // namespace tl

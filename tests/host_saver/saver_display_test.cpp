@@ -786,7 +786,9 @@ TEST_F(SaverDisplayTest, TheMusicIsWrittenOnceAndItsFolderGoesWithTheRun) {
 
 // Under xscreensaver each monitor has a window of the daemon's and a saver
 // process of its own: each takes the settings of the monitor its window lies
-// on, and only the first monitor that shows the project plays the music. The daemon is simulated: two windows
+// on, and only the first monitor that shows the project plays the sound (the
+// music and the sound layers, which need the sound output) and writes the
+// music file. The daemon is simulated: two windows
 // over the two monitors, a saver started in each with -window-id, and SIGTERM
 // to end them.
 TEST_F(SaverDisplayTest, UnderXscreensaverEachMonitorsSaverTakesItsSettingsAndOnePlaysTheMusic) {
@@ -861,11 +863,20 @@ TEST_F(SaverDisplayTest, UnderXscreensaverEachMonitorsSaverTakesItsSettingsAndOn
         EXPECT_EQ(black, 640 * 480) << "monitor " << i << ", set to display nothing, shows something";
       }
     }
-    // The music's process alone gave its player the show's music.
+    // The music's process alone gave its player the show's music, opened
+    // the sound output and wrote the music file.
     for (std::size_t i = 0; i < 2; ++i) {
       log_ = logs[i];
       EXPECT_TRUE(WaitForLog(std::string("music files ") + (c.music == i ? "1" : "0"))) << "monitor " << i;
+      EXPECT_TRUE(WaitForLog(std::string("sound output ") + (c.music == i ? "open" : "closed"))) << "monitor " << i;
     }
+    log_ = logs[c.music];
+    const std::optional<std::string> musicPid = WaitForLog("pid ");
+    ASSERT_TRUE(musicPid);
+    const auto folders = FoldersIn(temporary);
+    ASSERT_EQ(folders.size(), 1u) << "only the music's process makes a private folder";
+    EXPECT_EQ(folders.begin()->first.rfind("tessaloom-" + musicPid->substr(4) + "-", 0), 0u) << folders.begin()->first;
+    EXPECT_EQ(folders.begin()->second, std::vector<std::string>{"tone.wav"});
     for (std::size_t i = 0; i < 2; ++i) {
       savers[i]->Signal(SIGTERM);
       EXPECT_EQ(savers[i]->WaitExit(kPatience), 0) << "monitor " << i;

@@ -18,6 +18,7 @@
 #include "host/saver_main.h"
 #include "host/vevaz_screensaver.h"
 #include "platform/settings/settings_path.h"
+#include "sound/sound_device.h"
 
 namespace tl {
 namespace {
@@ -73,15 +74,15 @@ class ProbeSaver final : public CVevazScreensaver {
     ++frame_;
     if (frame_ == 1) {
       Log("xscreensaver " + std::to_string(underXscreensaver_ ? 1 : 0) + " monitor " +
-          std::to_string(embeddedMonitor_) + " music " + std::to_string(playsMusic_ ? 1 : 0) + " units " +
+          std::to_string(embeddedMonitor_) + " music " + std::to_string(playsSound_ ? 1 : 0) + " units " +
           std::to_string(screenUnits_.size()));
     }
     std::string line = "frame " + std::to_string(frame_) + " presents";
     for (const ScreenUnit& unit : screenUnits_) line += " " + std::to_string(unit.framesPresented);
     Log(line);
     if (frame_ == 5) {
-      ReadBack();  // after the loading image, the load and two frames of the show
       Log("music files " + std::to_string(Music().Files().size()));
+      Log(std::string("sound output ") + (SoundDevice::IsOpen() ? "open" : "closed"));
     }
     if (scenario_ == "lose-device" && !screenUnits_.empty()) {
       gpu::Device& device = *screenUnits_.back().device;
@@ -112,7 +113,11 @@ class ProbeSaver final : public CVevazScreensaver {
 
   HResult RenderFrame() override {
     Log("render " + std::to_string(currentPlayer_) + " frame " + std::to_string(frame_));
-    return CVevazScreensaver::RenderFrame();
+    const HResult result = CVevazScreensaver::RenderFrame();
+    // After the loading image, the load and two frames of the show; drawn and
+    // not yet presented (after Present a back buffer in the window is gone).
+    if (frame_ == 5 && currentPlayer_ < screenUnits_.size()) ReadBack(currentPlayer_);
+    return result;
   }
 
   std::int64_t WindowProcedure(SaverWindow* window, const WindowMessage& message) override {
@@ -146,21 +151,19 @@ class ProbeSaver final : public CVevazScreensaver {
 
   void Log(const std::string& line) { log_ << line << std::endl; }
 
-  // The back buffers as they were presented last: width, height, then 0xAARRGGBB pixels.
-  void ReadBack() {
+  // Unit i's back buffer as it is about to be presented: width, height, then 0xAARRGGBB pixels.
+  void ReadBack(std::size_t i) {
     if (directory_.empty()) return;
-    for (std::size_t i = 0; i < screenUnits_.size(); ++i) {
-      const std::shared_ptr<gpu::Surface> back = screenUnits_[i].device->GetBackBuffer();
-      const std::vector<gpu::Argb> pixels = back->ReadArgb();
-      const gpu::SurfaceDesc desc = back->Desc();
-      std::ofstream file(directory_ + "/unit-" + std::to_string(i) + ".argb", std::ios::binary);
-      const std::int32_t size[2] = {desc.width, desc.height};
-      file.write(reinterpret_cast<const char*>(size), sizeof size);
-      file.write(reinterpret_cast<const char*>(pixels.data()),
-                 static_cast<std::streamsize>(pixels.size() * sizeof(gpu::Argb)));
-      file.close();
-      Log("readback " + std::to_string(i) + " " + std::to_string(desc.width) + " " + std::to_string(desc.height));
-    }
+    const std::shared_ptr<gpu::Surface> back = screenUnits_[i].device->GetBackBuffer();
+    const std::vector<gpu::Argb> pixels = back->ReadArgb();
+    const gpu::SurfaceDesc desc = back->Desc();
+    std::ofstream file(directory_ + "/unit-" + std::to_string(i) + ".argb", std::ios::binary);
+    const std::int32_t size[2] = {desc.width, desc.height};
+    file.write(reinterpret_cast<const char*>(size), sizeof size);
+    file.write(reinterpret_cast<const char*>(pixels.data()),
+               static_cast<std::streamsize>(pixels.size() * sizeof(gpu::Argb)));
+    file.close();
+    Log("readback " + std::to_string(i) + " " + std::to_string(desc.width) + " " + std::to_string(desc.height));
   }
 
   std::string scenario_;

@@ -343,11 +343,23 @@ TEST_F(DialogGtk, DisplaySettings200ChangesTheOnlyAdapter) {
   EXPECT_EQ(StoredScreen(0, "Leave Black"), 0u);
 }
 
-// Two adapters and a monitor without one: dialog 201, a tab per monitor.
+// Two adapters and a monitor without one: dialog 201, a tab per monitor
+// named after the monitor, where it lies and its size.
 TEST_F(DialogGtk, DisplaySettings201HasATabPerMonitor) {
-  monitors_ = {{.adapterDescription = "Xvfb Adapter One", .adapterIndex = 0},
-               {.adapterDescription = "Xvfb Adapter Two", .adapterIndex = 1},
-               {.adapterDescription = "Plain Frame Buffer", .adapterIndex = -1}};
+  monitors_ = {{.adapterDescription = "Xvfb Adapter One",
+                .monitorDescription = "DP-1",
+                .screenRect = {0, 0, 1280, 1024},
+                .adapterIndex = 0},
+               {.adapterDescription = "Xvfb Adapter Two",
+                .monitorDescription = "HDMI-1",
+                .screenRect = {1280, 0, 2304, 768},
+                .adapterIndex = 1},
+               {.adapterDescription = "Plain Frame Buffer",
+                .monitorDescription = "VGA-1",
+                .screenRect = {2304, 0, 2944, 480},
+                .adapterIndex = -1}};
+  const char* const tabNames[] = {"DP-1 (left, 1280 × 1024)", "HDMI-1 (middle, 1024 × 768)",
+                                  "VGA-1 (right, 640 × 480)"};
   adapters_ = {HardwareAdapter(0, 1280, 1024), HardwareAdapter(1, 1024, 768)};
   SettingsStore store(file_);
   ApplicationSettings settings(store);
@@ -373,8 +385,7 @@ TEST_F(DialogGtk, DisplaySettings201HasATabPerMonitor) {
     }
     for (int tab = 0; tab < 3; ++tab) {
       GtkWidget* page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(tabs), tab);
-      EXPECT_STREQ(gtk_notebook_get_tab_label_text(GTK_NOTEBOOK(tabs), page),
-                   ("Monitor " + std::to_string(tab + 1)).c_str());
+      EXPECT_STREQ(gtk_notebook_get_tab_label_text(GTK_NOTEBOOK(tabs), page), tabNames[tab]);
     }
     EXPECT_EQ(LabelText(display, kAdapterNameWidget), "Xvfb Adapter One");
     EXPECT_TRUE(Active(display, kShowSaverWidget));

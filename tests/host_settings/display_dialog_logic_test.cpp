@@ -280,6 +280,41 @@ TEST_F(DisplayDialog, ModeListOffersTheDevicesModesAndSelectsThePreferredOne) {
   }
 }
 
+// A mode larger than the monitor would only be drawn and shrunk: the list
+// leaves it out, and a preference for it shows as "Automatic".
+TEST_F(DisplayDialog, ModeListOffersOnlyModesThatFitTheMonitor) {
+  struct Case {
+    const char* monitor;
+    ScreenRect rect;
+    std::vector<DisplayModeEntry> modes;
+  };
+  const Case cases[] = {
+      {"larger than every mode", {0, 0, 1920, 1080}, {{"Automatic", -1}, {"640 by 480, 32 bit color", 0},
+                                                      {"800 by 600, 32 bit color", 1}, {"1024 by 768, 16 bit color", 2}}},
+      {"as large as a mode", {0, 0, 1024, 768}, {{"Automatic", -1}, {"640 by 480, 32 bit color", 0},
+                                                 {"800 by 600, 32 bit color", 1}, {"1024 by 768, 16 bit color", 2}}},
+      {"wide enough, too low for 800 by 600", {960, 0, 1920, 540}, {{"Automatic", -1}, {"640 by 480, 32 bit color", 0}}},
+      {"one pixel", {0, 0, 1, 1}, {{"Automatic", -1}}},
+      {"of unknown size", {}, {{"Automatic", -1}, {"640 by 480, 32 bit color", 0},
+                               {"800 by 600, 32 bit color", 1}, {"1024 by 768, 16 bit color", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.monitor);
+    adapters_[0].preferredWidth = 1024;
+    adapters_[0].preferredHeight = 768;
+    adapters_[0].preferredFormat = static_cast<std::uint32_t>(DisplayFormat::R5G6B5);
+    monitors_[0].screenRect = c.rect;
+    DisplayDialogLogic logic = Opened();
+    EXPECT_EQ(logic.Controls().modes, c.modes);
+    const int preferred = c.modes.size() == 4 ? 3 : 0;
+    EXPECT_EQ(logic.Controls().selectedMode, preferred);
+    if (c.modes.size() > 1) {
+      logic.SelectMode(1);  // the entry keeps its mode's index
+      EXPECT_EQ(adapters_[0].preferredWidth, 640u);
+    }
+  }
+}
+
 TEST_F(DisplayDialog, ModeListComesFromTheDeviceInUse) {
   adapters_[0].devices[adapters_[0].deviceCount++] = Device(DeviceType::Software, {Mode(1152, 864)});
   adapters_[0].currentDevice = 1;

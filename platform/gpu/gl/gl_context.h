@@ -35,8 +35,14 @@ class GlContext {
   }
 
   // Shows `framebuffer`'s colour (width × height, row 0 at the top) on the
-  // back end's screen. Returns false if the platform reports a lost context.
+  // back end's screen; framebuffer 0 is the window's own, already drawn
+  // upright. Returns false if the platform reports a lost context.
   virtual bool Present(GLuint framebuffer, int width, int height) = 0;
+
+  // With the context current: whether a back buffer of these parameters can
+  // be the window's own framebuffer (the window's size, the depth it needs,
+  // and GL able to draw it upright), which saves the copy at every Present.
+  virtual bool WindowFramebufferFits(const PresentParameters&) { return false; }
 
   // At device creation and Reset, with the context current: fills in what
   // the back end decides (a window's size for a back-buffer side of 0) and

@@ -88,14 +88,26 @@ bool GlDevice::CreateBackBuffer(const PresentParameters& parameters) {
       parameters.height > caps_.maxTextureHeight)
     return false;
   parameters_ = parameters;
-  auto image = std::make_shared<GlImage>(context_, Format::A8R8G8B8, parameters.width, parameters.height, 1,
-                                         Usage::RenderTarget);
-  backBuffer_ = std::make_shared<GlSurface>(std::move(image), 0, nullptr);
+  backBuffer_ = std::make_shared<GlSurface>(nullptr, 0, nullptr);
+  ChooseBackBufferImage();
+  // With the window's framebuffer the window's depth buffer serves it; this
+  // one serves the render targets that are drawn with the automatic depth
+  // surface set.
   autoDepth_.reset();
   if (parameters.autoDepthStencil)
     autoDepth_ =
         std::make_shared<GlSurface>(std::make_shared<GlDepthBuffer>(context_, parameters.width, parameters.height));
   return true;
+}
+
+void GlDevice::ChooseBackBufferImage() {
+  const bool intoWindow = context_->WindowFramebufferFits(parameters_);
+  if (backBuffer_->Image() && intoWindow == drawsIntoWindow_) return;
+  drawsIntoWindow_ = intoWindow;
+  backBuffer_->ReplaceImage(intoWindow ? std::make_shared<GlImage>(context_, parameters_.width, parameters_.height,
+                                                                   GlImage::WindowFramebuffer{})
+                                       : std::make_shared<GlImage>(context_, Format::A8R8G8B8, parameters_.width,
+                                                                   parameters_.height, 1, Usage::RenderTarget));
 }
 
 void GlDevice::RestoreDefaultStates() {
@@ -189,17 +201,24 @@ bool GlDevice::Present() {
   if (level_ != CooperativeLevel::Ok) return false;
   if (inScene_) return Misuse("Present: EndScene must come first");
   context_->MakeCurrent();
-  // A window back end shows the back buffer through the device's framebuffer.
-  attachedColor_ = backBuffer_->Image();
-  attachedLevel_ = 0;
-  context_->Cache().BindReadFramebuffer(framebuffer_);
-  context_->Cache().BindDrawFramebuffer(framebuffer_);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(), 0);
-  if (!context_->Present(framebuffer_, parameters_.width, parameters_.height)) {
+  GLuint shown = 0;  // the window's framebuffer holds the frame already
+  if (!drawsIntoWindow_) {
+    // A window back end shows the back buffer through the device's framebuffer.
+    attachedColor_ = backBuffer_->Image();
+    attachedLevel_ = 0;
+    context_->Cache().BindReadFramebuffer(framebuffer_);
+    context_->Cache().BindDrawFramebuffer(framebuffer_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(), 0);
+    shown = framebuffer_;
+  }
+  if (!context_->Present(shown, parameters_.width, parameters_.height)) {
     level_ = CooperativeLevel::Lost;
     return false;
   }
   WaitForPreviousFrame();
+  // A window that changed its size (a preview whose parent grew) gets the
+  // frames that follow copied and scaled, until it has the size again.
+  ChooseBackBufferImage();
   TakeGlCounts();
   lastStats_ = stats_;
   stats_ = {};

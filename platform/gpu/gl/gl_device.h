@@ -2,10 +2,14 @@
 // GlDevice: the Device over an OpenGL 3.3 core context. Back ends differ only
 // in the GlContext they hand it.
 //
-// Every render target, the back buffer included, is a GL texture drawn
-// through one framebuffer object, with row 0 at the top of the picture (the
-// vertex stage negates y). So pictures, render targets and read-backs share
-// one orientation, and only a window back end flips, once, when it presents.
+// Every render target is a GL texture drawn through one framebuffer object,
+// with row 0 at the top of the picture (the vertex stage negates y). So
+// pictures, render targets and read-backs share one orientation. The back
+// buffer is such a texture too, which a window back end copies flipped into
+// the window when it presents, unless it has the window's size: then it is
+// the window's own framebuffer (row 0 at the bottom), drawn with GL's clip
+// origin at the upper left and the viewport turned, so that the same
+// geometry lands on the same pixels, upright, and Present only swaps.
 //
 // The members are defined by concern: gl_device.cpp (creation, resources, the
 // frame), gl_device_states.cpp (states, transforms, textures, lights),
@@ -97,10 +101,15 @@ class GlDevice final : public Device {
   }
   void ReportMisuse(const std::string& message) { Misuse(message); }
   const std::shared_ptr<GlContext>& Context() const { return context_; }
+  // Whether the back buffer is the window's own framebuffer (see above).
+  bool DrawsIntoWindow() const { return drawsIntoWindow_; }
 
  private:
   explicit GlDevice(std::shared_ptr<GlContext> context);
   bool CreateBackBuffer(const PresentParameters& parameters);
+  // The back buffer's image: the window's framebuffer while it has the
+  // window's size, else a texture.
+  void ChooseBackBufferImage();
   void RestoreDefaultStates();
   // Reports wrong use; always returns false so callers can `return Misuse(...)`.
   bool Misuse(const std::string& message);
@@ -133,6 +142,8 @@ class GlDevice final : public Device {
   std::size_t streamOffset_ = 0, streamStride_ = 0;
   std::shared_ptr<GlIndexBuffer> indices_;
   std::shared_ptr<GlSurface> backBuffer_, autoDepth_, renderTarget_, depthSurface_;
+  // The back buffer is the window's framebuffer, its depth the window's.
+  bool drawsIntoWindow_ = false;
   Viewport viewport_{};
   CooperativeLevel level_ = CooperativeLevel::Ok;
   bool inScene_ = false;

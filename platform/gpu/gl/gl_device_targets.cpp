@@ -34,7 +34,19 @@ bool GlDevice::SetDepthStencilSurface(std::shared_ptr<Surface> surface) {
 
 void GlDevice::BindTarget() {
   GlStateCache& cache = context_->Cache();
+  if (renderTarget_->Image()->IsWindow()) {
+    // Row 0 of the window is its bottom: GL's window y runs up from there, so
+    // the viewport's top row y lies at height − y − viewport height. The
+    // depth buffer is the window's whichever depth surface is set (only the
+    // automatic one can be, and without one the depth test is off).
+    cache.BindDrawFramebuffer(0);
+    cache.SetUpperLeftOrigin(true);
+    const int height = renderTarget_->Desc().height;
+    cache.Viewport(viewport_.x, height - viewport_.y - viewport_.height, viewport_.width, viewport_.height);
+    return;
+  }
   cache.BindDrawFramebuffer(framebuffer_);
+  cache.SetUpperLeftOrigin(false);
   if (attachedColor_ != renderTarget_->Image() || attachedLevel_ != renderTarget_->Level()) {
     attachedColor_ = renderTarget_->Image();
     attachedLevel_ = renderTarget_->Level();

@@ -44,7 +44,17 @@ GlImage::GlImage(std::shared_ptr<GlContext> context, Format format, int width, i
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
+GlImage::GlImage(std::shared_ptr<GlContext> context, int width, int height, WindowFramebuffer)
+    : context_(std::move(context)),
+      format_(Format::A8R8G8B8),
+      width_(width),
+      height_(height),
+      levels_(1),
+      usage_(Usage::RenderTarget),
+      window_(true) {}
+
 GlImage::~GlImage() {
+  if (window_) return;
   context_->MakeCurrent();
   context_->Cache().ForgetTexture(name_);
   glDeleteTextures(1, &name_);
@@ -60,6 +70,7 @@ std::size_t GlImage::LevelBytes(int level) const {
 }
 
 void GlImage::Upload(int level, const std::byte* texels) {
+  if (window_) return;  // a back buffer has no texels to write
   context_->MakeCurrent();
   context_->Cache().BindTextureForUpload(name_);
   const GlFormat gl = GlFormatOf(format_);
@@ -69,6 +80,7 @@ void GlImage::Upload(int level, const std::byte* texels) {
 }
 
 std::vector<std::byte> GlImage::Read(int level) const {
+  if (window_) return ReadWindow();
   context_->MakeCurrent();
   context_->Cache().BindTextureForUpload(name_);
   const GlFormat gl = GlFormatOf(format_);
@@ -77,8 +89,24 @@ std::vector<std::byte> GlImage::Read(int level) const {
   return texels;
 }
 
+std::vector<std::byte> GlImage::ReadWindow() const {
+  context_->MakeCurrent();
+  context_->Cache().BindReadFramebuffer(0);
+  glReadBuffer(GL_BACK);
+  const GlFormat gl = GlFormatOf(format_);
+  const std::size_t row = static_cast<std::size_t>(width_) * BytesPerTexel(format_);
+  std::vector<std::byte> bottomUp(row * static_cast<std::size_t>(height_));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);  // rows of 4-byte texels are always aligned
+  glReadPixels(0, 0, width_, height_, gl.format, gl.type, bottomUp.data());
+  std::vector<std::byte> texels(bottomUp.size());
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height_); ++y) {
+    std::memcpy(texels.data() + y * row, bottomUp.data() + (static_cast<std::size_t>(height_) - 1 - y) * row, row);
+  }
+  return texels;
+}
+
 void GlImage::GenerateMipLevels() {
-  if (levels_ < 2) return;
+  if (levels_ < 2 || window_) return;
   context_->MakeCurrent();
   context_->Cache().BindTextureForUpload(name_);
   glGenerateMipmap(GL_TEXTURE_2D);

@@ -19,15 +19,22 @@ struct GlFormat {
 };
 GlFormat GlFormatOf(Format format);
 
-// A GL texture with all its levels allocated.
+// A GL texture with all its levels allocated; or the window's own
+// framebuffer, which a back buffer of the window's size draws into directly.
 class GlImage {
  public:
+  struct WindowFramebuffer {};
+
   GlImage(std::shared_ptr<GlContext> context, Format format, int width, int height, int levels, Usage usage);
+  // The window's framebuffer (name 0), width × height, A8R8G8B8 without
+  // stored alpha. It is drawn into, read back and never sampled.
+  GlImage(std::shared_ptr<GlContext> context, int width, int height, WindowFramebuffer);
   ~GlImage();
   GlImage(const GlImage&) = delete;
   GlImage& operator=(const GlImage&) = delete;
 
   GLuint Name() const { return name_; }
+  bool IsWindow() const { return window_; }
   Format GetFormat() const { return format_; }
   Usage GetUsage() const { return usage_; }
   int Levels() const { return levels_; }
@@ -36,8 +43,12 @@ class GlImage {
 
   // `texels`: LevelBytes(level) bytes, rows tightly packed, top row first.
   void Upload(int level, const std::byte* texels);
+  // Top row first. The window's framebuffer reads what has been drawn since
+  // the last Present (after it, what the window shows is the X server's).
   std::vector<std::byte> Read(int level) const;
   void GenerateMipLevels();
+  // The window's rows from the bottom up, turned top row first.
+  std::vector<std::byte> ReadWindow() const;
 
   GlContext& Context() const { return *context_; }
 
@@ -47,6 +58,7 @@ class GlImage {
   int width_, height_, levels_;
   Usage usage_;
   GLuint name_ = 0;
+  bool window_ = false;
 };
 
 class GlDepthBuffer {
@@ -79,6 +91,9 @@ class GlSurface final : public Surface {
   const std::shared_ptr<GlImage>& Image() const { return image_; }
   int Level() const { return level_; }
   const std::shared_ptr<GlDepthBuffer>& Depth() const { return depth_; }
+  // The back buffer moves between the window's framebuffer and a texture of
+  // the same size when the window's size changes; whoever holds it keeps it.
+  void ReplaceImage(std::shared_ptr<GlImage> image) { image_ = std::move(image); }
 
  private:
   std::shared_ptr<GlImage> image_;

@@ -92,6 +92,13 @@ void GlStateCache::Viewport(int x, int y, int width, int height) {
   ++changes_;
 }
 
+void GlStateCache::SetUpperLeftOrigin(bool upperLeft) {
+  if (upperLeftOrigin_ == upperLeft) return;
+  glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  upperLeftOrigin_ = upperLeft;
+  ++changes_;
+}
+
 void GlStateCache::SetBlend(const BlendState& blend) {
   if (blend.enable != blend_.enable) {
     if (blend.enable)

@@ -47,6 +47,9 @@ class GlStateCache {
   void BindDrawFramebuffer(GLuint framebuffer);
   void BindReadFramebuffer(GLuint framebuffer);
   void Viewport(int x, int y, int width, int height);
+  // The window's framebuffer has row 0 at the bottom: drawn into, clip space
+  // runs the other way up (glClipControl, which the device checks first).
+  void SetUpperLeftOrigin(bool upperLeft);
   void SetBlend(const BlendState& blend);
   void SetDepth(const DepthState& depth);
   void SetRaster(const RasterState& raster);
@@ -79,6 +82,7 @@ class GlStateCache {
   std::array<GLuint, kUnits> textures_{};
   std::array<GLuint, kUnits> samplers_{};
   std::array<int, 4> viewport_{-1, -1, -1, -1};
+  bool upperLeftOrigin_ = false;
   BlendState blend_{};
   DepthState depth_{};
   RasterState raster_{};

@@ -1,11 +1,15 @@
 #include "platform/gpu/gl/sdl_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tl::gpu::gl {
 namespace {
+
+// The window's depth buffer has the bits of the device's automatic depth surface (D16).
+constexpr int kWindowDepthBits = 16;
 
 Error SdlError(const std::string& what) { return Error{"SDL: " + what + " failed (" + SDL_GetError() + ")"}; }
 
@@ -50,9 +54,10 @@ std::string StartVideo(SdlVideo video) {
   return {};
 }
 
-// What every context of ours asks for. The device renders into its own
-// targets, so the window needs neither depth nor stencil.
-void SetGlAttributes() {
+// What every context of ours asks for. A window that is shown gets a depth
+// buffer, for a back buffer drawn straight into the window; the off-screen
+// fallback draws into the device's own targets only. No stencil.
+void SetGlAttributes(SdlVideo video) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -61,7 +66,7 @@ void SetGlAttributes() {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, video == SdlVideo::Default ? kWindowDepthBits : 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);  // each device owns its objects
 }
@@ -81,6 +86,10 @@ class SdlGlContext final : public GlContext {
 
   bool Present(GLuint framebuffer, int width, int height) override {
     if (!presents_) return true;
+    if (framebuffer == 0) {
+      SDL_GL_SwapWindow(window_->Get());
+      return true;
+    }
     const WindowSize size = window_->DrawableSize();
     GlStateCache& cache = Cache();
     cache.BindReadFramebuffer(framebuffer);
@@ -92,6 +101,23 @@ class SdlGlContext final : public GlContext {
     glBlitFramebuffer(0, 0, width, height, 0, size.height, size.width, 0, GL_COLOR_BUFFER_BIT, filter);
     SDL_GL_SwapWindow(window_->Get());
     return true;
+  }
+
+  bool WindowFramebufferFits(const PresentParameters& parameters) override {
+    if (!presents_) return false;
+    const WindowSize size = window_->DrawableSize();
+    if (size.width != parameters.width || size.height != parameters.height) return false;
+    if (!windowDepthBits_) {
+      // Asked once: the window and the context keep what they were made with.
+      // The clip origin at the upper left draws the window upright with the
+      // device's programs unchanged (core since 4.5, which Mesa offers).
+      clipOrigin_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+      GLint bits = 0;
+      Cache().BindDrawFramebuffer(0);
+      glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+      windowDepthBits_ = bits;
+    }
+    return clipOrigin_ && (!parameters.autoDepthStencil || *windowDepthBits_ >= kWindowDepthBits);
   }
 
   void AdoptParameters(PresentParameters& parameters) override {
@@ -118,6 +144,8 @@ class SdlGlContext final : public GlContext {
   std::shared_ptr<SdlWindow> window_;  // outlives the context
   SDL_GLContext context_;
   bool presents_;
+  bool clipOrigin_ = false;
+  std::optional<GLint> windowDepthBits_;  // known after the first WindowFramebufferFits
 };
 
 }  // namespace
@@ -126,7 +154,7 @@ Expected<std::shared_ptr<SdlWindow>> SdlWindow::Create(const WindowDesc& desc, S
   if (desc.width <= 0 || desc.height <= 0)
     return Error{"a window cannot be " + std::to_string(desc.width) + " × " + std::to_string(desc.height)};
   if (std::string error = StartVideo(video); !error.empty()) return Error{error};
-  SetGlAttributes();  // X11 chooses the window's visual from them
+  SetGlAttributes(video);  // X11 chooses the window's visual from them
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= desc.hidden ? Uint32{SDL_WINDOW_HIDDEN} : Uint32{SDL_WINDOW_SHOWN};
   if (desc.fullScreen) flags |= Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} | Uint32{SDL_WINDOW_BORDERLESS};
@@ -153,7 +181,7 @@ WindowSize SdlWindow::DrawableSize() const {
 }
 
 Expected<std::shared_ptr<GlContext>> CreateSdlContext(std::shared_ptr<SdlWindow> window, bool presents) {
-  SetGlAttributes();  // a context takes the attributes set when it is made
+  SetGlAttributes(presents ? SdlVideo::Default : SdlVideo::Offscreen);  // a context takes the attributes set when it is made
   SDL_GLContext context = SDL_GL_CreateContext(window->Get());
   if (context == nullptr) return SdlError("making an OpenGL 3.3 core context");
   std::shared_ptr<GlContext> made = std::make_shared<SdlGlContext>(std::move(window), context, presents);
