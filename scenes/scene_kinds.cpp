@@ -3,6 +3,7 @@
 #include "archive/factory.h"
 #include "scenes/ds_2d_light.h"
 #include "scenes/flame_light.h"
+#include "scenes/matrix_code_light.h"
 #include "scenes/water_ring_light.h"
 
 namespace tl {
@@ -10,6 +11,7 @@ namespace tl {
 void RegisterSceneKinds() {
   RegisterScene<DS_2D_Light>(DS_2D_Light::kClassName);
   RegisterScene<DS_FlameLight>(DS_FlameLight::kClassName);
+  RegisterScene<DS_MatrixCodeLight>(DS_MatrixCodeLight::kClassName);
   RegisterScene<DS_WaterRingLight>(DS_WaterRingLight::kClassName);
 }
 
