@@ -17,6 +17,7 @@
 //   heat-bump    the flame scene's shimmer bump map ("DDS" 62), 256 × 256
 //   bolt-jagged  the discharge's default bolts ("DDS" 95), 256 × 128
 //   bolt-plasma  the discharge's other bolts ("DDS" 98), 256 × 128
+//   glyph-strip  the matrix-code scene's sixteen glyphs ("DDS" 40), 32 × 448
 //   butterfly-body, butterfly-wing  the butterflies' pictures ("DDS" 6 and 67)
 //   clock-dial, clock-hand          the clock's pictures ("DDS" 71 and 72)
 // and the demo project's: demo-meadow, demo-coast, demo-forest (landscapes) and

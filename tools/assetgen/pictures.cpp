@@ -5,6 +5,7 @@
 
 #include "tools/assetgen/demo_pictures.h"
 #include "tools/assetgen/effect_pictures.h"
+#include "tools/assetgen/glyph_strip.h"
 #include "tools/assetgen/object_pictures.h"
 #include "tools/assetgen/stock_pictures.h"
 #include "tools/assetgen/test_card.h"
@@ -25,6 +26,7 @@ constexpr std::array kPictures{
     Picture{"heat-bump", DrawHeatBump},
     Picture{"bolt-jagged", DrawJaggedBolt},
     Picture{"bolt-plasma", DrawPlasmaBolt},
+    Picture{"glyph-strip", DrawGlyphStrip},
     Picture{"butterfly-body", DrawButterflyBody},
     Picture{"butterfly-wing", DrawButterflyWing},
     Picture{"clock-dial", DrawClockDial},
