@@ -182,6 +182,26 @@ TEST_F(DumpTest, TheGlassBallSceneComesBackByteForByte) {
   EXPECT_EQ(dumped["slides"][0]["scene"]["ballPosition"], Json::array({-120, 2147483647}));
 }
 
+TEST_F(DumpTest, TheMatrixCodeSceneComesBackByteForByte) {
+  const Json scene = {{"class", "DS_MatrixCodeLight"},
+                      {"pictureLink", {{"file", "pictures/spark.png"}}},
+                      {"camera", {{"motion", 1}, {"zoom", 130}}},
+                      {"cellSize", 0},
+                      {"density", 400},
+                      {"spinnerCount", 0},
+                      {"glowOn", 1},
+                      {"displayMode", -3},
+                      {"insertMode", 1},
+                      {"glyphColor", 0x0040FF50},
+                      {"brightColor", 0x00E0FFE0},
+                      {"transparency", 35},
+                      {"glyphPicture", {{"path", "shelfpack.dll"}, {"stamp", 41}}}};
+  const Json description = {{"slides", {{{"scene", scene}}}}, {"audioFiles", Json::array()}};
+  WriteText(folder / "media" / "code.json", description.dump(2));
+  const Bytes archive = Pack(folder / "media" / "code.json");
+  EXPECT_EQ(DumpAndPack(archive, "code"), archive);
+}
+
 TEST_F(DumpTest, TheDumpNamesTheTablesExactlyWithExplicitLinks) {
   WriteText(folder / "media/show.json", FullDescription(3).dump());
   WriteFile(folder / "show.dds", Pack(folder / "media/show.json"));

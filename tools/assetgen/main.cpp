@@ -19,6 +19,7 @@
 //   bolt-plasma  the discharge's other bolts ("DDS" 98), 256 × 128
 //   ball-glints, ball-rim  the glass ball's overlays ("DDS" 58 and 59), 256 × 256
 //   ball-stand   the glass ball's stand ("DDS" 60), 512 × 256
+//   glyph-strip  the matrix-code scene's sixteen glyphs ("DDS" 40), 32 × 448
 //   butterfly-body, butterfly-wing  the butterflies' pictures ("DDS" 6 and 67)
 //   clock-dial, clock-hand          the clock's pictures ("DDS" 71 and 72)
 // and the demo project's: demo-meadow, demo-coast, demo-forest (landscapes) and

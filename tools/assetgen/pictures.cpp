@@ -6,6 +6,7 @@
 #include "tools/assetgen/demo_pictures.h"
 #include "tools/assetgen/effect_pictures.h"
 #include "tools/assetgen/glass_ball_pictures.h"
+#include "tools/assetgen/glyph_strip.h"
 #include "tools/assetgen/object_pictures.h"
 #include "tools/assetgen/stock_pictures.h"
 #include "tools/assetgen/test_card.h"
@@ -29,6 +30,7 @@ constexpr std::array kPictures{
     Picture{"ball-glints", DrawBallGlints},
     Picture{"ball-rim", DrawBallRim},
     Picture{"ball-stand", DrawBallStand},
+    Picture{"glyph-strip", DrawGlyphStrip},
     Picture{"butterfly-body", DrawButterflyBody},
     Picture{"butterfly-wing", DrawButterflyWing},
     Picture{"clock-dial", DrawClockDial},

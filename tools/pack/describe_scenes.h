@@ -7,6 +7,7 @@
 #include "scenes/dsm_camera.h"
 #include "scenes/flame_light.h"
 #include "scenes/glass_ball_light.h"
+#include "scenes/matrix_code_light.h"
 #include "scenes/water_ring_light.h"
 #include "tools/pack/describe_layers.h"
 
@@ -58,6 +59,21 @@ void Describe(B& b, DS_GlassBallLight& scene) {
   b.Field("motionMode", scene.motionMode);
   b.Field("gradientTop", scene.gradientTop);
   b.Field("gradientBottom", scene.gradientBottom);
+}
+
+template <class B>
+void Describe(B& b, DS_MatrixCodeLight& scene) {
+  Describe(b, static_cast<DS_2D_Light&>(scene));
+  b.Field("cellSize", scene.cellSize);
+  b.Field("density", scene.density);
+  b.Field("spinnerCount", scene.spinnerCount);
+  b.Field("glowOn", scene.glowOn);
+  b.Field("displayMode", scene.displayMode);
+  b.Field("insertMode", scene.insertMode);
+  b.Field("glyphColor", scene.glyphColor);
+  b.Field("brightColor", scene.brightColor);
+  b.Field("transparency", scene.transparency);
+  b.Field("glyphPicture", scene.glyphPicture);
 }
 
 template <class B>

@@ -12,6 +12,7 @@ KindRegistry<DS_2D_Light>& SceneKinds() {
     made.Add<DS_2D_Light>("DS_2D_Light");
     made.Add<DS_FlameLight>("DS_FlameLight");
     made.Add<DS_GlassBallLight>("DS_GlassBallLight");
+    made.Add<DS_MatrixCodeLight>("DS_MatrixCodeLight");
     made.Add<DS_WaterRingLight>("DS_WaterRingLight");
     return made;
   }();
