@@ -28,7 +28,7 @@ constexpr std::uint32_t kDefaultTintFalloff = 58;
 constexpr float kTintFalloffScale = 0.01f;
 constexpr std::uint32_t kDefaultNormalAmplitude = 25;
 constexpr std::uint32_t kDefaultBandHeight = 7;
-constexpr std::int32_t kDefaultReflectionSize = 1;  // 256 pixels square
+constexpr std::int32_t kDefaultReflectionSize = 1;       // 256 pixels square
 constexpr std::uint32_t kDefaultTintColor = 0x00408000;  // red 0, green 128, blue 64
 // The bump pair's near coordinate.
 constexpr float kBumpNear = 0.01f;
@@ -326,8 +326,8 @@ void FakeLake2D::MakeReflection(ScreenContext& screen) {
   const gpu::SurfaceDesc desc = top->Desc();
   const std::vector<gpu::Argb> texels = top->ReadArgb();
   const std::uint32_t edge = preparedReflectionEdge;
-  const std::vector<std::uint32_t> resampled = ResampleTriangle(
-      texels, static_cast<std::uint32_t>(desc.width), static_cast<std::uint32_t>(desc.height), edge, edge);
+  const std::vector<std::uint32_t> resampled = ResampleTriangle(texels, static_cast<std::uint32_t>(desc.width),
+                                                                static_cast<std::uint32_t>(desc.height), edge, edge);
   if (resampled.empty()) return;
   std::shared_ptr<gpu::Texture> made =
       screen.device->CreateTextureFromPixels(static_cast<int>(edge), static_cast<int>(edge), 1, gpu::Format::A8R8G8B8,

@@ -37,11 +37,11 @@ namespace tl {
 
 // How the lake looks, fixed when it is prepared.
 struct LakeLook {
-  float tiling = 1.0f;            // the bump pair's far coordinate
-  std::uint32_t bandHeight = 7;   // picture pixels of the tint band above the horizon
-  gpu::Argb tintNear = 0;         // the tint at the lake's near (bottom) edge
-  gpu::Argb tintHorizon = 0;      // at the horizon
-  gpu::Argb tintClear = 0;        // at the band's top: the tint's colour, no opacity
+  float tiling = 1.0f;           // the bump pair's far coordinate
+  std::uint32_t bandHeight = 7;  // picture pixels of the tint band above the horizon
+  gpu::Argb tintNear = 0;        // the tint at the lake's near (bottom) edge
+  gpu::Argb tintHorizon = 0;     // at the horizon
+  gpu::Argb tintClear = 0;       // at the band's top: the tint's colour, no opacity
 };
 
 // The lake's geometry in picture pixels: the mesh (two triangles: top-left,
@@ -101,16 +101,16 @@ class FakeLake2D final : public DS_2D_Light {
   const std::shared_ptr<gpu::Texture>& BumpTexture() const { return bumpTexture; }
   const std::array<float, 4>& BumpMatrix() const { return bumpMatrix; }
 
-  MediaSpeedParam speed;                 // scale 0.02: the ripples' clock
-  UINTSclaleTo<float> tiling;            // scale 0.01
-  UINTSclaleTo<float> horizon;           // scale −0.005, offset 0.5: the split s
-  UINTSclaleTo<float> waveStrength;      // stored only
-  UINTSclaleTo<float> tintStrength;      // scale 0.008: the near edge's opacity
-  UINTSclaleTo<float> tintFalloff;       // scale 0.01: the horizon's opacity is near × (1 − falloff)
+  MediaSpeedParam speed;                       // scale 0.02: the ripples' clock
+  UINTSclaleTo<float> tiling;                  // scale 0.01
+  UINTSclaleTo<float> horizon;                 // scale −0.005, offset 0.5: the split s
+  UINTSclaleTo<float> waveStrength;            // stored only
+  UINTSclaleTo<float> tintStrength;            // scale 0.008: the near edge's opacity
+  UINTSclaleTo<float> tintFalloff;             // scale 0.01: the horizon's opacity is near × (1 − falloff)
   MediaParamT<std::uint32_t> normalAmplitude;  // stored only
   MediaParamT<std::uint32_t> bandHeight;
-  MediaParamT<std::int32_t> reflectionSize;    // the reflection is 128 × 2^value pixels square
-  MediaColor tintColor;                        // red in the lowest byte, then green, then blue
+  MediaParamT<std::int32_t> reflectionSize;  // the reflection is 128 × 2^value pixels square
+  MediaColor tintColor;                      // red in the lowest byte, then green, then blue
   Guid bumpId;
   ds_string bumpName;  // stored for the authoring tool
   Flag bumpFlag = true;

@@ -36,8 +36,8 @@ AxisTaps TapsFor(std::uint32_t sourceSize, std::uint32_t outSize) {
     for (std::int64_t s = from; s <= to; ++s) {
       const double weight = 1.0 - std::abs(static_cast<double>(s) - centre) / radius;
       if (weight <= 0) continue;
-      axis.taps.push_back({static_cast<std::uint32_t>(std::clamp<std::int64_t>(s, 0, last)),
-                           static_cast<float>(weight)});
+      axis.taps.push_back(
+          {static_cast<std::uint32_t>(std::clamp<std::int64_t>(s, 0, last)), static_cast<float>(weight)});
       total += weight;
     }
     for (std::size_t i = begin; i < axis.taps.size(); ++i) {
@@ -54,8 +54,7 @@ std::uint32_t Channel(std::uint32_t pixel, std::size_t channel) { return (pixel 
 
 std::vector<std::uint32_t> ResampleTriangle(std::span<const std::uint32_t> pixels, std::uint32_t width,
                                             std::uint32_t height, std::uint32_t outWidth, std::uint32_t outHeight) {
-  if (width == 0 || height == 0 || outWidth == 0 || outHeight == 0 ||
-      pixels.size() < std::size_t{width} * height) {
+  if (width == 0 || height == 0 || outWidth == 0 || outHeight == 0 || pixels.size() < std::size_t{width} * height) {
     return {};
   }
   const AxisTaps columns = TapsFor(width, outWidth);
@@ -69,7 +68,8 @@ std::vector<std::uint32_t> ResampleTriangle(std::span<const std::uint32_t> pixel
       const Tap& tap = rows.taps[t];
       const std::uint32_t* row = pixels.data() + std::size_t{tap.source} * width;
       for (std::uint32_t x = 0; x < width; ++x) {
-        for (std::size_t c = 0; c < 4; ++c) mixed[std::size_t{x} * 4 + c] += tap.weight * static_cast<float>(Channel(row[x], c));
+        for (std::size_t c = 0; c < 4; ++c)
+          mixed[std::size_t{x} * 4 + c] += tap.weight * static_cast<float>(Channel(row[x], c));
       }
     }
     for (std::uint32_t x = 0; x < outWidth; ++x) {

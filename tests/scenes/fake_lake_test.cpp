@@ -172,8 +172,8 @@ TEST(LakeBounds, HorizonTintAndReflectionSizeStayWithinBounds) {
     std::uint32_t setting;
     float split;
   };
-  for (const HorizonCase& c : {HorizonCase{99, 0.005f}, HorizonCase{100, 0.005f}, HorizonCase{150, 0.005f},
-                               HorizonCase{UINT_MAX, 0.005f}}) {
+  for (const HorizonCase& c :
+       {HorizonCase{99, 0.005f}, HorizonCase{100, 0.005f}, HorizonCase{150, 0.005f}, HorizonCase{UINT_MAX, 0.005f}}) {
     SCOPED_TRACE("horizon " + std::to_string(c.setting));
     FakeLake2D scene;
     scene.horizon.SetValue(c.setting);
@@ -203,10 +203,10 @@ TEST(LakeBounds, HorizonTintAndReflectionSizeStayWithinBounds) {
     std::int32_t setting;
     std::uint32_t edge;
   };
-  for (const ReflectionCase& c : {ReflectionCase{0, 128}, ReflectionCase{1, 256}, ReflectionCase{2, 512},
-                                  ReflectionCase{4, 2048}, ReflectionCase{5, 2048}, ReflectionCase{31, 2048},
-                                  ReflectionCase{INT_MAX, 2048}, ReflectionCase{-1, 128},
-                                  ReflectionCase{INT_MIN, 128}}) {
+  for (const ReflectionCase& c :
+       {ReflectionCase{0, 128}, ReflectionCase{1, 256}, ReflectionCase{2, 512}, ReflectionCase{4, 2048},
+        ReflectionCase{5, 2048}, ReflectionCase{31, 2048}, ReflectionCase{INT_MAX, 2048}, ReflectionCase{-1, 128},
+        ReflectionCase{INT_MIN, 128}}) {
     SCOPED_TRACE("reflection size " + std::to_string(c.setting));
     FakeLake2D scene;
     scene.reflectionSize.SetValue(c.setting);
@@ -292,8 +292,9 @@ TEST_F(LakeScene, WithoutRipplesTheLakeIsTheMirroredPicture) {
     std::vector<StoredGuidPicture> bump;
   };
   // A colour picture under the bump id is no bump map: the lake is as without one.
-  for (const Case& c : {Case{"no bump picture", {}},
-                        Case{"a colour picture as bump", {{kRipples, PngOf(8, 8, [](auto, auto) { return 0xFF808080u; })}}}}) {
+  for (const Case& c :
+       {Case{"no bump picture", {}},
+        Case{"a colour picture as bump", {{kRipples, PngOf(8, 8, [](auto, auto) { return 0xFF808080u; })}}}}) {
     SCOPED_TRACE(c.name);
     UsePicture(Stripes, c.bump);
     FakeLake2D scene;
@@ -345,8 +346,9 @@ TEST_F(LakeScene, TintsDarkenTheRippledLakeFrameAfterFrame) {
       } else if (row >= kBandTop) {
         alpha = 26 * (row - kBandTop) / (kHorizon - kBandTop) / 255;
       }
-      const Argb want = gpu::test::FromFloats(tint.r * alpha + plain.r * (1 - alpha), tint.g * alpha + plain.g * (1 - alpha),
-                                              tint.b * alpha + plain.b * (1 - alpha), 1);
+      const Argb want =
+          gpu::test::FromFloats(tint.r * alpha + plain.r * (1 - alpha), tint.g * alpha + plain.g * (1 - alpha),
+                                tint.b * alpha + plain.b * (1 - alpha), 1);
       for (const int x : {0, 40, 127}) {
         ASSERT_TRUE(gpu::test::Near(frame.At(x, y) | 0xFF000000u, want, 2))
             << "at " << x << ", " << y << ": " << gpu::test::Hex(frame.At(x, y)) << ", not " << gpu::test::Hex(want);
@@ -389,8 +391,8 @@ TEST_F(LakeScene, RipplesMoveTheReflectionAsTheBumpMatrixTurns) {
 // A picture change rebuilds the reflection and the lake for the new size.
 TEST_F(LakeScene, APictureChangeRebuildsTheReflectionAndTheLake) {
   const FileLinkKey tall{u"tall.png", 2};
-  UseStore(StoreWithPictures({{Picture(), PngOf(kWidth, kHeight, Stripes)},
-                              {tall, PngOf(40, 200, [](auto, auto) { return 0xFF102030u; })}}));
+  UseStore(StoreWithPictures(
+      {{Picture(), PngOf(kWidth, kHeight, Stripes)}, {tall, PngOf(40, 200, [](auto, auto) { return 0xFF102030u; })}}));
   FakeLake2D scene;
   scene.reflectionSize.SetValue(0);
   Prepare(scene);

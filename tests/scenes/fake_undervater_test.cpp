@@ -95,8 +95,8 @@ class UnderwaterScene : public SceneDeviceTest {
     SceneDeviceTest::SetUp();
     if (!device) return;
     // Red climbs with x, green with y: where a pixel reads from shows in its colour.
-    const Bytes picture =
-        PngOf(kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) { return 0xFF000000u | (2 * x) << 16 | (2 * y) << 8; });
+    const Bytes picture = PngOf(
+        kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) { return 0xFF000000u | (2 * x) << 16 | (2 * y) << 8; });
     const Bytes storeBytes = StoreWithPictures({{Picture(), picture}});
     ResourceBuffer buffer(storeBytes);
     DS_IOF_ResourceReader reader(buffer);

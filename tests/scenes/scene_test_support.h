@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/guid.h"
 #include "document/doc_res_gpu.h"
 #include "document/doc_res_manager.h"
-#include "archive/guid.h"
 #include "document/file_link.h"
 #include "drawing/screen_context.h"
 #include "platform/gpu/device.h"

@@ -12,6 +12,8 @@ KindRegistry<DS_2D_Light>& SceneKinds() {
     made.Add<DS_2D_Light>("DS_2D_Light");
     made.Add<DS_FlameLight>("DS_FlameLight");
     made.Add<DS_WaterRingLight>("DS_WaterRingLight");
+    made.Add<FakeUndervater>("FakeUndervater");
+    made.Add<FakeLake2D>("FakeLake2D");
     return made;
   }();
   return kinds;
