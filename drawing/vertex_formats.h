@@ -25,6 +25,24 @@ struct PCT {
 };
 static_assert(sizeof(PCT) == 24);
 
+// Position and diffuse colour: coloured quads in picture space (the lake's tints).
+struct PC {
+  float x = 0, y = 0, z = 0;
+  std::uint32_t color = 0;  // A8R8G8B8
+  static constexpr gpu::FvfFlags kFvf = gpu::Fvf::Xyz | gpu::Fvf::Diffuse;
+};
+static_assert(sizeof(PC) == 16);
+
+// Position and two texture coordinate pairs: a bump map's pair, then the
+// pair of the texture it moves (the lake's mesh).
+struct PTT {
+  float x = 0, y = 0, z = 0;
+  float u0 = 0, v0 = 0;
+  float u1 = 0, v1 = 0;
+  static constexpr gpu::FvfFlags kFvf = gpu::Fvf::Xyz | gpu::Fvf::Tex2;
+};
+static_assert(sizeof(PTT) == 28);
+
 // Position, normal, one texture coordinate pair: meshes.
 struct PNT {
   float x = 0, y = 0, z = 0;

@@ -2,6 +2,8 @@
 
 #include "archive/factory.h"
 #include "scenes/ds_2d_light.h"
+#include "scenes/fake_lake_2d.h"
+#include "scenes/fake_undervater.h"
 #include "scenes/flame_light.h"
 #include "scenes/glass_ball_light.h"
 #include "scenes/matrix_code_light.h"
@@ -15,6 +17,8 @@ void RegisterSceneKinds() {
   RegisterScene<DS_GlassBallLight>(DS_GlassBallLight::kClassName);
   RegisterScene<DS_MatrixCodeLight>(DS_MatrixCodeLight::kClassName);
   RegisterScene<DS_WaterRingLight>(DS_WaterRingLight::kClassName);
+  RegisterScene<FakeUndervater>(FakeUndervater::kClassName);
+  RegisterScene<FakeLake2D>(FakeLake2D::kClassName);
 }
 
 }  // namespace tl

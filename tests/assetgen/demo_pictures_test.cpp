@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/image/dds_encode.h"
+#include "platform/image/image_decode.h"
 #include "platform/image/png_encode.h"
 #include "tools/assetgen/pictures.h"
 
@@ -290,6 +292,46 @@ TEST(DemoLandscapeTest, ForestIsDarkWithTheMoonHighUp) {
   }
   EXPECT_GT(brightest, 3 * 220);
   EXPECT_LT(brightestRow, h / 5);
+}
+
+// The lake's ripples: signed slopes leaning every way, continuing across the
+// edges (the lake's bump map is read clamped, but a project may tile it), and
+// kept exactly by the DDS file the build writes. The crests run mostly
+// across the map, so its u slopes are the gentler.
+TEST(DemoLakeRipplesTest, SignedSlopesThatTileAndSurviveTheirDds) {
+  const DecodedImage& ripples = Drawn("demo-lake-ripples");
+  ASSERT_EQ(ripples.format, PixelFormat::V8U8);
+  ASSERT_EQ(ripples.width, 256u);
+  ASSERT_EQ(ripples.height, 256u);
+  const auto slope = [&](std::uint32_t x, std::uint32_t y, std::uint32_t channel) {
+    return static_cast<int>(static_cast<std::int8_t>(ripples.frames[0].pixels[(y * 256 + x) * 2 + channel]));
+  };
+  int lowest[2] = {0, 0}, highest[2] = {0, 0}, insideStep = 0, acrossStep = 0;
+  for (std::uint32_t y = 0; y < 256; ++y) {
+    for (std::uint32_t x = 0; x < 256; ++x) {
+      for (std::uint32_t c = 0; c < 2; ++c) {
+        lowest[c] = std::min(lowest[c], slope(x, y, c));
+        highest[c] = std::max(highest[c], slope(x, y, c));
+        // Neighbours differ across the edges no more than inside.
+        const int right = std::abs(slope(x, y, c) - slope((x + 1) % 256, y, c));
+        const int below = std::abs(slope(x, y, c) - slope(x, (y + 1) % 256, c));
+        (x == 255 ? acrossStep : insideStep) = std::max(x == 255 ? acrossStep : insideStep, right);
+        (y == 255 ? acrossStep : insideStep) = std::max(y == 255 ? acrossStep : insideStep, below);
+      }
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_LT(lowest[c], -20) << "channel " << c;
+    EXPECT_GT(highest[c], 20) << "channel " << c;
+  }
+  EXPECT_LE(acrossStep, insideStep) << "the field tiles";
+  EXPECT_LT(insideStep, 64) << "and is smooth";
+  const auto dds = EncodeBumpDds(ripples);
+  ASSERT_TRUE(dds) << dds.error();
+  const auto decoded = DecodeImage(*dds);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->format, PixelFormat::V8U8);
+  EXPECT_TRUE(decoded->frames[0].pixels == ripples.frames[0].pixels);
 }
 
 TEST(PictureCatalogueTest, KeepsTheStockPicturesTheBuildDraws) {

@@ -1,10 +1,7 @@
-// These move next to each scene's own tests when that scene is written.
-//
-// The draws of the scenes and layers, each as its drawing code makes it: the
-// vertex layout and primitive, the transforms, the texture stages, the
-// samplers and the blending, including the states one draw leaves to the
-// next. Every expected colour is worked out here from the formulas; the
-// bumped lookups themselves are the device contract's (device_contract_test.cpp).
+// The sprite batches and the background picture as the drawing code makes
+// them: the vertex layout and primitive, the transforms, the texture stages,
+// the samplers and the blending, including the states one draw leaves to the
+// next. Every expected colour is worked out here from the formulas.
 
 #include <gtest/gtest.h>
 
@@ -19,43 +16,10 @@
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
-#include "tests/gpu/bumped_draws.h"
 #include "tests/gpu/draw_check_support.h"
 
 namespace tl::gpu::test {
 namespace {
-
-// ---- Lake ------------------------------------------------------------------------------------
-
-// The lake (bumped_draws.h) frame after frame: the rippled reflection, then
-// the two tint quads blended over it with Gouraud alpha.
-TEST_F(GpuTest, LakeTintsItsRippledReflectionFrameAfterFrame) {
-  lake::SetStandingStates(*device);
-  const lake::Resources resources = lake::MakeResources(*device);
-  ASSERT_TRUE(resources.bumpMap && resources.reflection && resources.mesh && resources.tint && resources.band);
-  for (float phase : {1.0f, 4.0f}) {
-    SCOPED_TRACE("bump matrix turned by " + std::to_string(phase) + " radians");
-    ASSERT_NO_FATAL_FAILURE(lake::DrawRipples(*device, resources, phase));
-    const Picture drawn = BackBuffer();
-    ASSERT_NO_FATAL_FAILURE(lake::DrawTints(*device, resources));
-
-    // Gouraud alpha: from 26 at the horizon to 63 at the bottom (18 rows),
-    // and from 0 to 26 over the band's 7 rows.
-    const Rgba tintColor = Unpack(lake::kTintNear);
-    ExpectPixels(
-        BackBuffer(),
-        [&](int x, int y) -> std::optional<Argb> {
-          const auto row = static_cast<float>(y);
-          if (row < lake::kHorizon - 7) return drawn.At(x, y);
-          const float alpha =
-              row < lake::kHorizon ? 26 * (row - (lake::kHorizon - 7)) / 7 : 26 + 37 * (row - lake::kHorizon) / 18;
-          return Pack(BlendOver({tintColor.r, tintColor.g, tintColor.b, alpha / 255}, Unpack(drawn.At(x, y))));
-        },
-        2);
-    ASSERT_NO_FATAL_FAILURE(NextFrame(*device));
-  }
-  EXPECT_TRUE(misuses.empty());
-}
 
 // ---- Sprite batches --------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "layers/particles/sparkle_constructor.h"
+#include "platform/image/dds_encode.h"
 #include "scenes/ds_2d_light.h"
 #include "show/audio_file.h"
 #include "show/slide_container.h"
@@ -200,6 +201,62 @@ TEST_F(DumpTest, TheMatrixCodeSceneComesBackByteForByte) {
   WriteText(folder / "media" / "code.json", description.dump(2));
   const Bytes archive = Pack(folder / "media" / "code.json");
   EXPECT_EQ(DumpAndPack(archive, "code"), archive);
+}
+
+// The underwater scene's own effect and the lake's settings and ripples (a
+// signed bump map, which only a DDS file holds) through pack and dump.
+TEST_F(DumpTest, TheUnderwaterAndLakeScenesComeBackByteForByte) {
+  DecodedImage ripples;
+  ripples.fileType = ImageFileType::Dds;
+  ripples.format = PixelFormat::V8U8;
+  ripples.width = ripples.height = 4;
+  ripples.pitch = 8;
+  ripples.frames = {ImageFrame{Bytes(32, 0x7F), 0}};
+  WriteFile(folder / "media/pictures/ripples.dds", *EncodeBumpDds(ripples));
+  const std::string rippleKey = "{3F2504E0-4F89-11D3-9A0C-0305E82C3302}";
+  const Json description = {
+      {"slides",
+       {{{"scene",
+          {{"class", "FakeUndervater"},
+           {"camera", {{"zoom", 130}}},
+           {"underwater",
+            {{"speed", 30},
+             {"amplitude", 70},
+             {"wavelength", 20},
+             {"maskId", "{3F2504E0-4F89-11D3-9A0C-0305E82C3303}"}}}}}},
+        {{"scene",
+          {{"class", "FakeLake2D"},
+           {"speed", 12},
+           {"tiling", 250},
+           {"horizon", 150},
+           {"tintStrength", 200},
+           {"reflectionSize", -2},
+           {"tintColor", 0x00336699},
+           {"bumpId", rippleKey},
+           {"bumpName", "ripples.dds"},
+           {"bumpFlag", false}}}}}},
+      {"audioFiles", Json::array()},
+      {"resources",
+       {{"version", 3},
+        {"pictures", Json::array()},
+        {"durations", Json::array()},
+        {"otherFiles", Json::array()},
+        {"guidPictures",
+         {{{"guid", rippleKey}, {"name", "ripples.dds"}, {"flag", true}, {"picture", "pictures/ripples.dds"}}}}}}};
+  WriteText(folder / "media" / "water.json", description.dump(2));
+  const Bytes archive = Pack(folder / "media" / "water.json");
+  EXPECT_EQ(Pack(folder / "media" / "water.json"), archive) << "every key given: the same bytes every time";
+  EXPECT_EQ(DumpAndPack(archive, "water"), archive);
+  const Json dump = Json::parse(ReadFile(folder / "water/project.json"));
+  const Json& underwater = dump["slides"][0]["scene"]["underwater"];
+  EXPECT_EQ(underwater["amplitude"], 70);
+  EXPECT_EQ(underwater["wavelength"], 20);
+  const Json& lake = dump["slides"][1]["scene"];
+  EXPECT_EQ(lake["class"], "FakeLake2D");
+  EXPECT_EQ(lake["horizon"], 150) << "stored as given; the lake bounds it when it plays";
+  EXPECT_EQ(lake["reflectionSize"], -2);
+  EXPECT_EQ(lake["bumpId"], rippleKey);
+  EXPECT_EQ(lake["bumpFlag"], false);
 }
 
 TEST_F(DumpTest, TheDumpNamesTheTablesExactlyWithExplicitLinks) {

@@ -30,23 +30,23 @@ Bytes PngOf(std::uint32_t width, std::uint32_t height,
   return *EncodePng(image);
 }
 
-Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures) {
-  MemorySink sink;
-  DS_IOF_W out(sink);
-  WriteItemHeader(out, u"DS_DocResManager", 3);
+Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures,
+                        const std::vector<StoredGuidPicture>& guidPictures) {
+  StoredTables tables;
   // Pictures: each link with one file record.
-  out.WriteULong(static_cast<std::uint32_t>(pictures.size()));
   for (const StoredPicture& picture : pictures) {
-    out.WriteString(picture.link.path);
-    out.WriteInt64(picture.link.stamp);
-    out.WriteULong(1);
     EmbeddedFile record;
     record.name = picture.link.path;
     record.bytes = picture.png;
-    out.WriteFileRecord(record);
+    tables.pictures.push_back({picture.link, {record}});
   }
-  // No frame durations, other files or GUID pictures.
-  for (int table = 0; table < 3; ++table) out.WriteULong(0);
+  for (const StoredGuidPicture& picture : guidPictures) {
+    tables.guidPictures.push_back({picture.guid, u"", true, EmbeddedBlob{picture.file, u"picture"}});
+  }
+  MemorySink sink;
+  DS_IOF_W out(sink);
+  WriteItemHeader(out, DS_DocResManager::kClassName, DS_DocResManager::kVersion);
+  DS_DocResManager::WriteTables(out, tables, DS_DocResManager::kVersion);
   return sink.Take();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/guid.h"
 #include "document/doc_res_gpu.h"
 #include "document/doc_res_manager.h"
 #include "document/file_link.h"
@@ -32,7 +33,13 @@ struct StoredPicture {
   FileLinkKey link;
   Bytes png;
 };
-Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures);
+// A picture among the store's GUID pictures (effect masks, the lake's ripples).
+struct StoredGuidPicture {
+  Guid guid;
+  Bytes file;
+};
+Bytes StoreWithPictures(const std::vector<StoredPicture>& pictures,
+                        const std::vector<StoredGuidPicture>& guidPictures = {});
 
 class SceneDeviceTest : public ::testing::Test {
  protected:

@@ -51,8 +51,9 @@ void ExpectEachNameMakesItsClass(const ClassRegistry<Factory>& registry) {
 TEST(ProjectClasses, EveryPlayableClassIsRegisteredUnderItsOwnName) {
   RegisterProjectClasses();
   EXPECT_EQ(Utf8(SlideRegistry().Names()), std::vector<std::string>{"DS_SlideContainer"});
-  EXPECT_EQ(Utf8(SceneRegistry().Names()), (std::vector<std::string>{"DS_2D_Light", "DS_FlameLight", "DS_GlassBallLight",
-                                                                     "DS_MatrixCodeLight", "DS_WaterRingLight"}));
+  EXPECT_EQ(Utf8(SceneRegistry().Names()),
+            (std::vector<std::string>{"DS_2D_Light", "DS_FlameLight", "DS_GlassBallLight", "DS_MatrixCodeLight",
+                                      "DS_WaterRingLight", "FakeLake2D", "FakeUndervater"}));
   const std::vector<std::string> layers = {
       "DS_3D_in_2D_array_Constructor",
       "DS_BackgroundCopy",

@@ -19,6 +19,9 @@ DecodedImage DrawDemoFlower();    // 128 × 128: a five-petal flower
 // Six frames (0 to 5) of twinkling stars, 128 × 128 with alpha, tileable.
 DecodedImage DrawDemoStars(int frame);
 
+// The lake scene's ripples: 256 × 256 signed slopes (V8U8, written as DDS), tiles both ways.
+DecodedImage DrawDemoLakeRipples();
+
 // The effect layers' masks: white, alpha where the effect shows.
 DecodedImage DrawDemoMaskSeaFar();     // coast: the open sea
 DecodedImage DrawDemoMaskSeaNear();    // coast: the foreground water

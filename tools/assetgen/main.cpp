@@ -3,6 +3,7 @@
 // picture is kept in the repository.
 //
 //   tessaloom-assetgen PICTURE OUTPUT.png
+//   tessaloom-assetgen PICTURE OUTPUT.dds   (the signed bump maps, which PNG cannot hold)
 //
 // PICTURE is one of the names listed by tools/assetgen/pictures.cpp; the stock ones:
 //   background   the default background of a scene (stock module, "DDS" 5), 1280 × 720
@@ -24,16 +25,18 @@
 //   clock-dial, clock-hand          the clock's pictures ("DDS" 71 and 72)
 // and the demo project's: demo-meadow, demo-coast, demo-forest (landscapes) and
 // demo-sparkle, demo-petal, demo-raindrop, demo-grass, demo-flower,
-// demo-leaf (sprites).
+// demo-leaf (sprites), demo-lake-ripples (the lake's bump map, as .dds).
 //
 //   tessaloom-assetgen MESH OUTPUT.x
 //
 // writes one of the meshes of tools/assetgen/meshes.h as .x text.
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/image/dds_encode.h"
 #include "platform/image/png_encode.h"
 #include "tools/assetgen/meshes.h"
 #include "tools/assetgen/pictures.h"
@@ -64,7 +67,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaloom-assetgen: unknown picture \"%s\"\n", argv[1]);
     return 2;
   }
-  const auto written = tl::SavePng(picture->draw(), argv[2]);
+  const std::filesystem::path output = argv[2];
+  const auto written =
+      output.extension() == ".dds" ? tl::SaveBumpDds(picture->draw(), output) : tl::SavePng(picture->draw(), output);
   if (!written) {
     std::fprintf(stderr, "tessaloom-assetgen: %s: %s\n", argv[2], written.error().c_str());
     return 1;

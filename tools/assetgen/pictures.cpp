@@ -50,6 +50,7 @@ constexpr std::array kPictures{
     Picture{"demo-stars-5", [] { return DrawDemoStars(4); }},
     Picture{"demo-stars-6", [] { return DrawDemoStars(5); }},
     Picture{"demo-leaf", DrawDemoLeaf},
+    Picture{"demo-lake-ripples", DrawDemoLakeRipples},
     Picture{"demo-mask-sea-far", DrawDemoMaskSeaFar},
     Picture{"demo-mask-sea-near", DrawDemoMaskSeaNear},
     Picture{"demo-mask-clouds", DrawDemoMaskClouds},

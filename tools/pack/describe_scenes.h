@@ -5,6 +5,8 @@
 
 #include "scenes/ds_2d_light.h"
 #include "scenes/dsm_camera.h"
+#include "scenes/fake_lake_2d.h"
+#include "scenes/fake_undervater.h"
 #include "scenes/flame_light.h"
 #include "scenes/glass_ball_light.h"
 #include "scenes/matrix_code_light.h"
@@ -89,6 +91,40 @@ void Describe(B& b, DS_WaterRingLight& scene) {
   b.Field("highlight", scene.highlight);
   b.Field("highlightSharpness", scene.highlightSharpness);
   b.Field("layersUnderWater", scene.layersUnderWater);
+}
+
+// The underwater scene's own effect: an effect layer's fields without its class.
+template <class B>
+void Describe(B& b, DS_UnderwaterFX& effect) {
+  Describe(b, static_cast<DS_FX_Constructor&>(effect));
+  b.Field("amplitude", effect.amplitude);
+  b.Field("wavelength", effect.wavelength);
+}
+
+template <class B>
+void Describe(B& b, FakeUndervater& scene) {
+  Describe(b, static_cast<DS_2D_Light&>(scene));
+  b.Object("underwater", scene.Underwater());
+}
+
+// bumpId names the ripples among the GUID pictures; give it, or the lake
+// gets a new random key and the archive differs from pack to pack.
+template <class B>
+void Describe(B& b, FakeLake2D& scene) {
+  Describe(b, static_cast<DS_2D_Light&>(scene));
+  b.Field("speed", scene.speed);
+  b.Field("tiling", scene.tiling);
+  b.Field("horizon", scene.horizon);
+  b.Field("waveStrength", scene.waveStrength);
+  b.Field("tintStrength", scene.tintStrength);
+  b.Field("tintFalloff", scene.tintFalloff);
+  b.Field("normalAmplitude", scene.normalAmplitude);
+  b.Field("bandHeight", scene.bandHeight);
+  b.Field("reflectionSize", scene.reflectionSize);
+  b.Field("tintColor", scene.tintColor);
+  b.Field("bumpId", scene.bumpId);
+  b.Field("bumpName", scene.bumpName);
+  b.Field("bumpFlag", scene.bumpFlag);
 }
 
 }  // namespace tl::pack

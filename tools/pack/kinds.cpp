@@ -14,6 +14,8 @@ KindRegistry<DS_2D_Light>& SceneKinds() {
     made.Add<DS_GlassBallLight>("DS_GlassBallLight");
     made.Add<DS_MatrixCodeLight>("DS_MatrixCodeLight");
     made.Add<DS_WaterRingLight>("DS_WaterRingLight");
+    made.Add<FakeUndervater>("FakeUndervater");
+    made.Add<FakeLake2D>("FakeLake2D");
     return made;
   }();
   return kinds;
