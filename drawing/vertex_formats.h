@@ -34,7 +34,8 @@ struct PC {
 static_assert(sizeof(PC) == 16);
 
 // Position and two texture coordinate pairs: a bump map's pair, then the
-// pair of the texture it moves (the lake's mesh).
+// pair of the texture it moves (the lake's mesh); the glass ball's second
+// stage takes its coordinates from the position and leaves its pair unread.
 struct PTT {
   float x = 0, y = 0, z = 0;
   float u0 = 0, v0 = 0;
@@ -62,16 +63,6 @@ struct PNCT {
   static constexpr gpu::FvfFlags kFvf = gpu::Fvf::Xyz | gpu::Fvf::Normal | gpu::Fvf::Diffuse | gpu::Fvf::Tex1;
 };
 static_assert(sizeof(PNCT) == 36);
-
-// Position and two texture coordinate pairs: the glass ball, whose second
-// stage takes its coordinates from elsewhere and leaves the second pair unread.
-struct PT2 {
-  float x = 0, y = 0, z = 0;
-  float u = 0, v = 0;
-  float u2 = 0, v2 = 0;
-  static constexpr gpu::FvfFlags kFvf = gpu::Fvf::Xyz | gpu::Fvf::Tex2;
-};
-static_assert(sizeof(PT2) == 28);
 
 // Pre-transformed (target pixels, reciprocal w) with a diffuse colour: fade
 // quads, letterbox bars.

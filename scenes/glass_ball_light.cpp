@@ -25,7 +25,7 @@ constexpr gpu::Argb kWhite = 0xFFFFFFFF;
 
 // A strip of four corners, bottom-left, top-left, bottom-right, top-right,
 // with the first coordinate pair over the whole picture.
-std::array<DX_V::PT2, 4> Square(float left, float bottom, float right, float top) {
+std::array<DX_V::PTT, 4> Square(float left, float bottom, float right, float top) {
   return {{{left, bottom, 0, 0, 1}, {left, top, 0, 0, 0}, {right, bottom, 0, 1, 1}, {right, top, 0, 1, 0}}};
 }
 
@@ -375,10 +375,10 @@ void DS_GlassBallLight::UseCamera(gpu::Device& device, const BallCamera& aimed) 
   device.SetTransform(gpu::TransformType::Texture1, aimed.texture);
 }
 
-void DS_GlassBallLight::DrawBallQuad(gpu::Device& device, const DS_SimpleMesh<DX_V::PT2>& quad) const {
+void DS_GlassBallLight::DrawBallQuad(gpu::Device& device, const DS_SimpleMesh<DX_V::PTT>& quad) const {
   if (!quad.vertexBuffer) return;
-  device.SetFVF(DX_V::PT2::kFvf);
-  device.SetStreamSource(quad.vertexBuffer, 0, sizeof(DX_V::PT2));
+  device.SetFVF(DX_V::PTT::kFvf);
+  device.SetStreamSource(quad.vertexBuffer, 0, sizeof(DX_V::PTT));
   device.DrawPrimitive(quad.primitiveType, 0, quad.primitiveCount);
 }
 

@@ -109,7 +109,7 @@ class DS_GlassBallLight final : public DS_2D_Light {
   void DrawBackdrop(gpu::Device& device);
   void DrawBall(ScreenContext& screen, gpu::Device& device, const std::shared_ptr<gpu::Texture>& sceneTexture);
   void UseCamera(gpu::Device& device, const BallCamera& aimed) const;
-  void DrawBallQuad(gpu::Device& device, const DS_SimpleMesh<DX_V::PT2>& quad) const;
+  void DrawBallQuad(gpu::Device& device, const DS_SimpleMesh<DX_V::PTT>& quad) const;
 
   std::shared_ptr<gpu::Texture> bumpMap;
   std::shared_ptr<gpu::Texture> mask;
@@ -121,8 +121,8 @@ class DS_GlassBallLight final : public DS_2D_Light {
   std::shared_ptr<gpu::Texture> standTexture;
   std::shared_ptr<gpu::Texture> backdropTexture;  // the gradient or the backdrop picture
   std::shared_ptr<gpu::Texture> scrollTexture;    // the finished scene the scroll quads show
-  DS_SimpleMesh<DX_V::PT2> ballQuad;
-  DS_SimpleMesh<DX_V::PT2> standQuad;
+  DS_SimpleMesh<DX_V::PTT> ballQuad;
+  DS_SimpleMesh<DX_V::PTT> standQuad;
   std::array<ScrollQuad, 2> scrollQuads{};
   std::array<DS_SimpleMesh<DX_V::TLC>, 4> barMeshes;
 
