@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "show/slide_container.h"
 #include "show/slide_show.h"
 #include "tests/slide_show/photo_folder_fixture.h"
+#include "tools/pack/commands.h"
 
 namespace tl::test {
 namespace {
@@ -214,6 +218,59 @@ TEST_F(FolderPlayerTest, PlaysEveryPhotoUprightAndWholeSkippingTheBrokenFileWith
 
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_NE(diagnostics[0].find("c-broken.jpg"), std::string::npos) << diagnostics[0];
+}
+
+// The first frame of a show of the folder (its defaults: fades, a drifting
+// camera, each slide starting from the centre) against the first frame of the
+// project the packer makes of the same folder; reversed, the turned photo
+// comes first.
+TEST_F(FolderPlayerTest, ThePackersProjectOfAFolderPlaysAsTheFolderDoes) {
+  const PhotoFolder photos("folder-packed");
+  const fs::path archivePath = photos.Path() / "more" / "show.dds";
+  std::ostringstream said;
+  ASSERT_EQ(pack::RunFolder(photos.Path(), archivePath, said), 0) << said.str();
+  std::ifstream in(archivePath, std::ios::binary);
+  const std::vector<std::uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  for (const bool reversed : {false, true}) {
+    const auto firstFrame = [&](bool fromFolder) {
+      PlayerSetup played = setup;
+      if (fromFolder) {
+        FolderShowSettings folder;
+        folder.folder = photos.Path();
+        played.folder = folder;
+      } else {
+        played.project = [&]() -> Expected<std::span<const std::uint8_t>> { return std::span(archive); };
+      }
+      ScenePlayer player(played);
+      player.SetReverseOrder(reversed);
+      EXPECT_EQ(Step(player, 0), kSuccess);
+      EXPECT_EQ(Step(player, 0.1f), kSuccess);
+      EXPECT_EQ(Step(player, 0.2f), kSuccess);
+      const std::string name = std::string(fromFolder ? "folder" : "packed") + (reversed ? "_turned" : "_landscape");
+      EXPECT_TRUE(gpu::SaveSurfacePng(*device->GetBackBuffer(), "default_" + name + ".png"));
+      return device->GetBackBuffer()->ReadArgb();
+    };
+    const std::vector<std::uint32_t> folder = firstFrame(true);
+    const std::vector<std::uint32_t> packed = firstFrame(false);
+    ASSERT_EQ(folder.size(), packed.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>(folder[i] >> shift & 0xFF) - static_cast<int>(packed[i] >> shift & 0xFF)) > 8) {
+          ++differing;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << (reversed ? "the turned photo" : "the landscape photo");
+    // Zoomed a little for the drift: the colours are where the upright photo has them.
+    const std::uint32_t topLeft = folder[static_cast<std::size_t>(20 * kWidth + 30)];
+    EXPECT_GT(topLeft >> 16 & 0xFF, 200u) << std::hex << topLeft;
+    EXPECT_LT(topLeft >> 8 & 0xFF, 60u) << std::hex << topLeft;
+  }
+  // The broken file was left out, with one line.
+  EXPECT_NE(said.str().find("c-broken.jpg"), std::string::npos) << said.str();
 }
 
 TEST_F(FolderPlayerTest, AFolderMissingOrWithoutPicturesFailsWithItsOwnCode) {
