@@ -201,6 +201,8 @@ TEST_F(DialogGtk, OkStoresWhatTheUserChose) {
 TEST_F(DialogGtk, AFolderShowIsChosenWithItsSettings) {
   const std::filesystem::path photos = folder_ / "photos";
   std::filesystem::create_directories(photos);
+  // The screenshot shows the states set, not a transition towards them.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   SettingsStore store(file_);
   ApplicationSettings settings(store);
   ConfigDialogLogic logic = Config(settings);
