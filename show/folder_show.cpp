@@ -1,6 +1,8 @@
 #include "show/folder_show.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <random>
 #include <system_error>
 
