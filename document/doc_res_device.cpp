@@ -26,9 +26,11 @@ MeshData MeshDataOf(const MeshGeometry& geometry) {
   return data;
 }
 
-Expected<TextureRef> DecodeOnlyDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int) {
+Expected<TextureRef> DecodeOnlyDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int,
+                                                           ExifOrientation orientation) {
   const auto image = DecodeImage(bytes, kTextureDecodeLimits);
   if (!image) return Error{image.error()};
+  if (SwapsSides(orientation)) return SizedTextureRef(nullptr, image->height, image->width);
   return SizedTextureRef(nullptr, image->width, image->height);
 }
 

@@ -11,6 +11,7 @@
 
 #include "document/doc_res_types.h"
 #include "platform/base/expected.h"
+#include "platform/image/exif_orientation.h"
 #include "platform/image/image_decode.h"
 #include "platform/mesh/mesh_geometry.h"
 
@@ -25,8 +26,10 @@ class DocResDevice {
   virtual ~DocResDevice() = default;
 
   // A texture of the picture file `bytes` (JPEG, PNG, GIF, BMP, TGA, DDS):
-  // `levels` 1 for one level, 0 for a full mip chain.
-  virtual Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) = 0;
+  // `levels` 1 for one level, 0 for a full mip chain; its pixels turned as
+  // `orientation` says (the size reported is the turned one).
+  virtual Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels,
+                                             ExifOrientation orientation) = 0;
   // Write-only buffers of `geometry`: vertexCount × stride bytes of vertices
   // (each vertex's 32 bytes, cut or padded with zeros to the stride) and the indices.
   virtual Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) = 0;
@@ -46,7 +49,8 @@ class DocResDevice {
 // creating no device object: textures, buffers and effects stay empty.
 class DecodeOnlyDocResDevice final : public DocResDevice {
  public:
-  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override;
+  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels,
+                                     ExifOrientation orientation) override;
   Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override;
   Expected<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override;
   void EffectLost(gpu::Effect&) override {}

@@ -9,10 +9,12 @@
 
 namespace tl {
 
-Expected<TextureRef> GpuDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels) {
+Expected<TextureRef> GpuDocResDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels,
+                                                    ExifOrientation orientation) {
   // A texture is made of the first frame; the frames of a set are records of their own.
-  const auto image = DecodeImage(bytes, kTextureDecodeLimits);
+  auto image = DecodeImage(bytes, kTextureDecodeLimits);
   if (!image) return Error{image.error()};
+  if (orientation != ExifOrientation::AsStored) *image = Upright(*image, orientation);
   auto texture = gpu::CreateTextureFromImage(*device_, *image, levels);
   if (!texture) {
     return Error{"the device cannot hold a picture of " + std::to_string(image->width) + " × " +

@@ -11,7 +11,8 @@ class GpuDocResDevice final : public DocResDevice {
  public:
   explicit GpuDocResDevice(gpu::Device& device) : device_(&device) {}
 
-  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override;
+  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels,
+                                     ExifOrientation orientation) override;
   Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override;
   Expected<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override;
   void EffectLost(gpu::Effect& effect) override;

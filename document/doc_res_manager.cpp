@@ -2,11 +2,13 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 
 #include "archive/iof_reader.h"
 #include "archive/resource_buffer.h"
 #include "platform/mesh/x_mesh.h"
+#include "sound/regular_file.h"
 
 namespace tl {
 
@@ -218,6 +220,9 @@ TextureRef DS_DocResManager::TextureFromRecord(const EmbeddedFile& record) {
   if (!record.name.empty()) {
     if (record.HasBytes()) return cache_.Create(record.bytes, 1, Describe(record));
     if (const TextureRef* cached = cache_.FindFileTexture(record.name)) return *cached;
+    if (diskPictures_ == DiskPictures::ReadUpright) {
+      return cache_.StoreFileTexture(record.name, DiskPictureTexture(record.name));
+    }
     Report(Describe(record) + ": not embedded, and disk files are never read");
     return cache_.StoreFileTexture(record.name, TextureRef{});
   }
@@ -245,6 +250,16 @@ TextureRef DS_DocResManager::TextureFromRecord(const EmbeddedFile& record) {
   return cache_.StoreFallbackTexture(record.moduleName, record.resourceId, std::move(texture));
 }
 
+TextureRef DS_DocResManager::DiskPictureTexture(const ds_string& path) {
+  const std::string what = "picture \"" + DiagnosticText(path) + "\"";
+  const auto bytes = ReadRegularFile(std::filesystem::path(ToUtf8(path)), kMaxDiskPictureBytes);
+  if (!bytes) {
+    Report(what + ": " + bytes.error());
+    return {};
+  }
+  return cache_.Create(*bytes, 1, what, JpegExifOrientation(*bytes));
+}
+
 EmbeddedFile DS_DocResManager::RecordFromLink(const FileLinkKey& link) {
   EmbeddedFile record;
   record.moduleName = link.path;
@@ -268,7 +283,17 @@ const TextureSet& DS_DocResManager::GetTextureSet(const FileLinkKey& link) {
     embeddedFiles_[link].push_back(std::move(record));
     return set;
   }
-  // 3. A disk file that was not embedded: never read.
+  // 3. A disk file that was not embedded: read only for a folder show.
+  if (diskPictures_ == DiskPictures::ReadUpright) {
+    EmbeddedFile record;
+    record.name = link.path;
+    set.textures.push_back(TextureFromRecord(record));
+    set.width = set.textures.back().width;
+    set.height = set.textures.back().height;
+    set.aspect = set.textures.back().aspect;
+    embeddedFiles_[link].push_back(std::move(record));
+    return set;
+  }
   if (embeddedFiles_.try_emplace(link).second) {
     Report(Describe(link) + ": a disk file that the project does not embed; it is never read");
   }

@@ -19,7 +19,8 @@
 //
 // Untrusted input: counts are never reserved for; a list stops at the first
 // value that runs into the end of data. A record naming a disk file is never
-// read from disk. Whatever fails to decode gives an empty texture, mesh or
+// read from disk, unless the store was built for a show of a folder's photos
+// (SetDiskPictures), which this program makes itself. Whatever fails to decode gives an empty texture, mesh or
 // effect and one line on the diagnostic sink (standard error unless set)
 // naming the link or record; nothing stops the show.
 
@@ -123,6 +124,14 @@ class DS_DocResManager final : public DS_IOF_Item {
 
   DocTextureCache& TextureCache() { return cache_; }
 
+  // Pictures of links that name disk files: never read (a project), or read
+  // when a scene asks for them, as regular files of at most
+  // kMaxDiskPictureBytes, and turned upright by their EXIF orientation (the
+  // photos of a folder show, whose links this program made).
+  enum class DiskPictures { Never, ReadUpright };
+  static constexpr std::size_t kMaxDiskPictureBytes = std::size_t{256} << 20;
+  void SetDiskPictures(DiskPictures policy) { diskPictures_ = policy; }
+
   // ---- Tables, for tests and tools ----
   const std::map<FileLinkKey, Records>& EmbeddedFiles() const { return embeddedFiles_; }
   const std::map<FileLinkKey, TextureSet>& TextureSets() const { return textureSets_; }
@@ -137,6 +146,8 @@ class DS_DocResManager final : public DS_IOF_Item {
   };
 
   void FinishLoading();
+  // The texture of the picture file at `path`, read now (DiskPictures::ReadUpright).
+  TextureRef DiskPictureTexture(const ds_string& path);
   void Report(const std::string& message) const { cache_.Report(message); }
   // Makes the set of `records` (and durations when there is more than one).
   void FillTextureSet(const FileLinkKey& link, TextureSet& set, const Records& records,
@@ -149,6 +160,7 @@ class DS_DocResManager final : public DS_IOF_Item {
   std::shared_ptr<gpu::Effect> MakeEffect(const FileLinkKey& link, const EmbeddedFile& record);
 
   DocTextureCache cache_;
+  DiskPictures diskPictures_ = DiskPictures::Never;
 
   // The store's tables.
   std::map<FileLinkKey, Records> embeddedFiles_;

@@ -73,8 +73,8 @@ TextureRef& DocTextureCache::StoreFallbackTexture(const ds_string& moduleName, s
 }
 
 std::optional<TextureRef> DocTextureCache::TryCreate(std::span<const std::uint8_t> bytes, int levels,
-                                                     const std::string& what) {
-  auto made = device_->CreateTexture(bytes, levels);
+                                                     const std::string& what, ExifOrientation orientation) {
+  auto made = device_->CreateTexture(bytes, levels, orientation);
   if (made) return std::move(*made);
   Report(what + ": " + made.error());
   return std::nullopt;

@@ -62,11 +62,14 @@ class DocTextureCache {
   TextureRef* FindFallbackTexture(const ds_string& moduleName, std::int32_t id);
   TextureRef& StoreFallbackTexture(const ds_string& moduleName, std::int32_t id, TextureRef texture);
 
-  // A texture from picture bytes, or nothing and a diagnostic naming `what`.
-  std::optional<TextureRef> TryCreate(std::span<const std::uint8_t> bytes, int levels, const std::string& what);
+  // A texture from picture bytes (turned as `orientation` says), or nothing
+  // and a diagnostic naming `what`.
+  std::optional<TextureRef> TryCreate(std::span<const std::uint8_t> bytes, int levels, const std::string& what,
+                                      ExifOrientation orientation = ExifOrientation::AsStored);
   // The same, an empty texture standing for nothing.
-  TextureRef Create(std::span<const std::uint8_t> bytes, int levels, const std::string& what) {
-    return TryCreate(bytes, levels, what).value_or(TextureRef{});
+  TextureRef Create(std::span<const std::uint8_t> bytes, int levels, const std::string& what,
+                    ExifOrientation orientation = ExifOrientation::AsStored) {
+    return TryCreate(bytes, levels, what, orientation).value_or(TextureRef{});
   }
 
   // Messages carry names from the project and texts of decoders that may quote

@@ -7,10 +7,13 @@
 // the values of one user action reach the file in one replacement.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "platform/settings/settings_store.h"
+#include "show/folder_show.h"
 
 namespace tl {
 
@@ -20,6 +23,14 @@ inline constexpr std::string_view kSoundVolumeName = "\"SoundVolume\"";
 inline constexpr std::string_view kSoundBalanceName = "\"SoundBalance\"";
 inline constexpr std::string_view kMuteSoundName = "\"MuteSound\"";
 inline constexpr std::string_view kPicPosName = "\"PicPos\"";
+// What plays: the built-in show or a folder's photos, and the folder show's settings.
+inline constexpr std::string_view kShowFolderName = "\"ShowFolder\"";
+inline constexpr std::string_view kPictureFolderName = "\"PictureFolder\"";
+inline constexpr std::string_view kSecondsPerPictureName = "\"SecondsPerPicture\"";
+inline constexpr std::string_view kFadeSecondsName = "\"FadeSeconds\"";
+inline constexpr std::string_view kCameraMotionName = "\"CameraMotion\"";
+inline constexpr std::string_view kPictureOrderName = "\"PictureOrder\"";
+inline constexpr std::string_view kIncludeSubfoldersName = "\"IncludeSubfolders\"";
 
 // Picture positions (how the picture is fitted to the screen).
 inline constexpr std::uint32_t kPictureStretch = 0;
@@ -44,6 +55,13 @@ void ReadSettingsValue(SettingsStore& store, std::string_view name, std::uint32_
 // Sets a DWORD value of the settings key.
 void WriteSettingsValue(SettingsStore& store, std::string_view name, std::uint32_t value);
 
+// What the saver plays: the project it carries (the default) or the photos of
+// a folder.
+struct ShowChoice {
+  bool folderShow = false;
+  FolderShowSettings folder;  // its folder: the user's pictures folder unless one was chosen
+};
+
 struct SoundSettings {
   std::uint32_t volume = kDefaultSoundVolume;    // 0 to 100
   std::uint32_t balance = kDefaultSoundBalance;  // 0 to 100; no effect on playback
@@ -62,6 +80,17 @@ class ApplicationSettings {
   std::uint32_t PicturePosition();
   // Keeps `position` as the picture position and writes it.
   void SetPicturePosition(std::uint32_t position);
+  // Whether the user has chosen a picture position (it is stored); a folder
+  // show shows photos whole (Fit) until then.
+  bool PicturePositionChosen();
+  // The position a show plays in: the chosen one, else the default of the
+  // built-in show (Fill) or of a folder show (Fit).
+  std::uint32_t PicturePositionFor(bool folderShow);
+
+  // Read from the store on each call; a value out of range keeps its default.
+  // `defaultFolder` is asked only when no folder is stored.
+  ShowChoice ReadShowChoice(const std::function<std::filesystem::path()>& defaultFolder);
+  void WriteShowChoice(const ShowChoice& choice);
 
   // Reads the three sound values into the kept ones (a missing value keeps the
   // value read last; volume and balance are limited to 100) and returns them.

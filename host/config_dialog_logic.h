@@ -1,8 +1,12 @@
 #pragma once
 // What the configuration dialog does to the settings, without its widgets.
 //
-// On opening it notes the screen records as the host read them at start-up and
-// selects the picture position; it writes nothing. OK keeps the selected
+// On opening it notes the screen records as the host read them at start-up,
+// reads what to play (the built-in show or a folder's photos, with the folder
+// show's settings) and selects the picture position: the stored one, else the
+// default of what plays (Fill, or Fit for a folder); it writes nothing. OK also
+// writes what to play, and the picture position only once the user has chosen
+// one (it was stored, or changed here), so that a folder show stays Fit. OK keeps the selected
 // picture position, writes the screen settings (the display settings dialog
 // may have changed the records) and saves; Cancel puts the records back as they
 // were at opening, undoing what the display settings dialog changed, and
@@ -39,6 +43,12 @@ class ConfigDialogLogic {
   // An entry outside the list changes nothing.
   void SelectPicturePosition(int entry);
 
+  // What to play, as the dialog shows it; its controls change it in place.
+  ShowChoice& Choice() { return choice_; }
+  // Switches between the built-in show and the folder; a position the user has
+  // not chosen follows (Fill or Fit).
+  void SelectFolderShow(bool folderShow);
+
   // The user's save: replaces even a settings file that could not be read.
   SettingsSaveResult Ok();
   void Cancel();
@@ -52,6 +62,8 @@ class ConfigDialogLogic {
   std::string title_;
   DisplayDialogSetup display_;
   int selected_ = -1;
+  ShowChoice choice_;
+  bool positionChosen_ = false;
   // The records at opening, for Cancel.
   std::vector<AdapterRecord> openedAdapters_;
   std::uint32_t openedReverseOrder_ = 0;

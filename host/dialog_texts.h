@@ -26,6 +26,16 @@ inline constexpr std::string_view kCreditText =
     "This screen saver was made with Tessaloom, the tool for animated scenes: "
     "pictures under a drifting camera, with sparkles, rain, butterflies, water, "
     "fire and sound.";
+// What to play.
+inline constexpr std::string_view kShowGroup = "What to Play";
+inline constexpr std::string_view kBuiltInShowChoice = "The &built-in show";
+inline constexpr std::string_view kFolderShowChoice = "The pictures of a &folder:";
+inline constexpr std::string_view kSecondsPerPictureLabel = "Seconds per picture:";
+inline constexpr std::string_view kFadeSecondsLabel = "Fade seconds:";
+inline constexpr std::string_view kCameraMotionCheckBox = "&Camera motion";
+inline constexpr std::string_view kPictureOrderLabel = "Order:";
+inline constexpr std::array<std::string_view, 2> kPictureOrderEntries = {"By name", "Shuffled"};
+inline constexpr std::string_view kIncludeSubfoldersCheckBox = "Include s&ub-folders";
 inline constexpr std::string_view kOkButton = "OK";
 inline constexpr std::string_view kCancelButton = "Cancel";
 

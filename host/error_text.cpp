@@ -11,7 +11,7 @@ struct ErrorEntry {
   std::uint32_t stringId;
 };
 
-constexpr std::array<ErrorEntry, 13> kErrorTable = {{
+constexpr std::array<ErrorEntry, 15> kErrorTable = {{
     {kGenericFailure, 2100},
     {ErrDirect3DUnavailable, 2101},
     {ErrSaverInitFailed, 2102},
@@ -25,6 +25,8 @@ constexpr std::array<ErrorEntry, 13> kErrorTable = {{
     {kOutOfMemory, 2110},
     {kOutOfVideoMemory, 2111},
     {ErrNoPreview, 2112},
+    {ErrPictureFolderMissing, 2113},
+    {ErrNoPicturesInFolder, 2114},
 }};
 
 }  // namespace

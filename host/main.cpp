@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     auto instance = tl::res::ResourceModule::OpenOwnExecutable();
     const tl::res::ResourceModule* module = instance ? instance->get() : nullptr;
     tl::CVevazScreensaver saver(module, tl::DefaultSettingsPath());
+    saver.SetShowOptions(start.pictures, start.seconds);
     return tl::RunScreensaver(saver, module, start);
   });
 }

@@ -30,6 +30,9 @@ inline constexpr HResult ErrNoPreview = MakeResult(0x8200000F);
 // display to look for it on). Said on standard error where it is found; it has
 // no message in the string table, as no window exists to show one in.
 inline constexpr HResult ErrNoPreviewWindow = MakeResult(0x82000010);
+// Ours: the folder whose photos were to play does not exist, or holds none.
+inline constexpr HResult ErrPictureFolderMissing = MakeResult(0x82000011);
+inline constexpr HResult ErrNoPicturesInFolder = MakeResult(0x82000012);
 
 constexpr bool Failed(HResult code) { return code < 0; }
 constexpr bool Succeeded(HResult code) { return code >= 0; }

@@ -12,7 +12,70 @@ namespace {
 
 constexpr std::string_view kProgram = "tessaloom-saver";
 
-SaverStart Refuse(std::string problem) { return {SaverStart::Action::Refuse, {}, std::move(problem), false}; }
+SaverStart Refuse(std::string problem) { return {SaverStart::Action::Refuse, {}, std::move(problem), false, {}, {}}; }
+
+constexpr std::string_view kPicturesOption = "--pictures";
+constexpr std::string_view kSecondsOption = "--seconds";
+constexpr std::uint32_t kMostSeconds = 3600;
+
+// The show options taken out of `arguments`, and the arguments left; or the
+// problem with one of them.
+struct ShowOptions {
+  std::optional<std::string> pictures;
+  std::optional<std::uint32_t> seconds;
+  std::vector<const char*> rest;
+  std::optional<std::string> problem;
+};
+
+std::optional<std::uint32_t> ParseSeconds(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (value == 0 || value > kMostSeconds) return std::nullopt;
+  return value;
+}
+
+ShowOptions TakeShowOptions(std::span<const char* const> arguments) {
+  ShowOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const char* argument = arguments[i];
+    const std::string_view text = argument == nullptr || i == 0 ? std::string_view{} : std::string_view(argument);
+    std::string_view option;
+    std::optional<std::string_view> value;
+    for (const std::string_view name : {kPicturesOption, kSecondsOption}) {
+      if (text == name) {
+        option = name;
+        if (i + 1 < arguments.size() && arguments[i + 1] != nullptr) value = arguments[++i];
+      } else if (text.starts_with(name) && text.size() > name.size() && text[name.size()] == '=') {
+        option = name;
+        value = text.substr(name.size() + 1);
+      }
+    }
+    if (option.empty()) {
+      options.rest.push_back(argument);
+      continue;
+    }
+    if (option == kPicturesOption) {
+      // An empty folder is no choice (a settings field left empty): the stored settings stand.
+      if (!value) {
+        options.problem = "--pictures needs the folder whose pictures to show";
+      } else if (!value->empty()) {
+        options.pictures = std::string(*value);
+      }
+    } else {
+      options.seconds = value ? ParseSeconds(*value) : std::nullopt;
+      if (!options.seconds) {
+        options.problem = "--seconds needs the seconds each picture shows, a whole number from 1 to 3600, not \"" +
+                          DiagnosticText(value.value_or("")) + "\"";
+      }
+    }
+    if (options.problem) return options;
+  }
+  return options;
+}
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -78,14 +141,17 @@ std::optional<std::u16string> PreviewWindowInDecimal(std::u16string line) {
 
 }  // namespace
 
-SaverStart ReadSaverArguments(std::span<const char* const> arguments, const char* xscreensaverWindow) {
+namespace {
+
+SaverStart ReadWindowsAndXscreensaverArguments(std::span<const char* const> arguments,
+                                               const char* xscreensaverWindow) {
   // 1. Started by xscreensaver: a preview in its window, whatever else the arguments say.
   const XscreensaverArguments xscreensaver = FindXscreensaverArguments(arguments);
   if (xscreensaver.badWindowId) return Refuse(*xscreensaver.badWindowId);
   if (const std::optional<std::uint64_t> window = XscreensaverWindow(arguments, xscreensaverWindow)) {
     const std::string preview = "/p " + std::to_string(*window);
     const char* const line[] = {arguments.empty() ? "" : arguments[0], preview.c_str()};
-    return {SaverStart::Action::Run, CommandLineFromArguments(line), {}, true};
+    return {SaverStart::Action::Run, CommandLineFromArguments(line), {}, true, {}, {}};
   }
   if (xscreensaver.root) {
     if (xscreensaverWindow != nullptr) {
@@ -100,19 +166,33 @@ SaverStart ReadSaverArguments(std::span<const char* const> arguments, const char
   // 2. Long options.
   if (const char* option = LongOption(arguments)) {
     const std::string_view name = option;
-    if (name == "--help") return {SaverStart::Action::Help, {}, {}, false};
-    if (name == "--version") return {SaverStart::Action::Version, {}, {}, false};
+    if (name == "--help") return {SaverStart::Action::Help, {}, {}, false, {}, {}};
+    if (name == "--version") return {SaverStart::Action::Version, {}, {}, false, {}, {}};
     return Refuse("unknown option \"" + DiagnosticText(name) + "\"");
   }
 
   // 3. The Windows command line; a preview needs its window.
   const std::u16string line = CommandLineFromArguments(arguments);
-  if (ParseCommandLine(line).mode != RunMode::ModePreview) return {SaverStart::Action::Run, line, {}, false};
+  if (ParseCommandLine(line).mode != RunMode::ModePreview) return {SaverStart::Action::Run, line, {}, false, {}, {}};
   const std::optional<std::u16string> decimal = PreviewWindowInDecimal(line);
   if (!decimal || ParseCommandLine(*decimal).parentWindow == 0) {
     return Refuse("/p needs the number of the window to draw in (decimal, or hexadecimal with 0x)");
   }
-  return {SaverStart::Action::Run, *decimal, {}, false};
+  return {SaverStart::Action::Run, *decimal, {}, false, {}, {}};
+}
+
+}  // namespace
+
+SaverStart ReadSaverArguments(std::span<const char* const> given, const char* xscreensaverWindow) {
+  // 0. The show options, wherever they stand: a folder's path may hold "/" and "-".
+  const ShowOptions options = TakeShowOptions(given);
+  if (options.problem) return Refuse(*options.problem);
+  SaverStart start = ReadWindowsAndXscreensaverArguments(options.rest, xscreensaverWindow);
+  if (start.action == SaverStart::Action::Run) {
+    start.pictures = options.pictures;
+    start.seconds = options.seconds;
+  }
+  return start;
 }
 
 std::string SaverHelpText() {
@@ -133,6 +213,9 @@ std::string SaverHelpText() {
          "Under xscreensaver (XSCREENSAVER_WINDOW set, or -window-id WINDOW) it plays in\n"
          "the window xscreensaver gives; -root and --root ask for that window.\n"
          "\n"
+         "  --pictures DIR  play the pictures of the folder DIR instead of the built-in\n"
+         "                show (JPEG, PNG, GIF, BMP, TGA, DDS), whatever the settings say\n"
+         "  --seconds N   show each picture of a folder N seconds (1 to 3600)\n"
          "  --help        show this help and end\n"
          "  --version     show the version and end\n"
          "\n"

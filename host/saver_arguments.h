@@ -8,11 +8,17 @@
 //   - xscreensaver's ("-root", "--root", "-window-id N" and the environment
 //     variable XSCREENSAVER_WINDOW; embedding.h): a preview in its window;
 //   - long options, which no Windows switch looks like: "--help" and
-//     "--version" answer on standard output, any other is refused.
+//     "--version" answer on standard output; "--pictures DIR" plays the
+//     photos of a folder and "--seconds N" shows each N seconds (1 to 3600),
+//     wherever they stand (also "--pictures=DIR", "--seconds=N"; an empty
+//     DIR chooses nothing); any other is refused.
 // A refusal is one line for standard error, and the process ends with status 1.
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tl {
 
@@ -27,6 +33,10 @@ struct SaverStart {
   std::u16string commandLine;      // Run: the Windows command line the host acts on
   std::string problem;             // Refuse: what is wrong, without the program's name
   bool underXscreensaver = false;  // Run: the preview is in the window xscreensaver gave
+  // Run: "--pictures DIR" and "--seconds N" (xscreensaver's settings of the
+  // saver), taken out of the line before the rest is read.
+  std::optional<std::string> pictures;
+  std::optional<std::uint32_t> seconds;
 };
 
 // Reads `arguments` (argv, program name first); `xscreensaverWindow` is the

@@ -75,20 +75,9 @@ void ScenePlayer::DrawLoadingImage(gpu::Device& device) {
 
 HResult ScenePlayer::Load(gpu::Device& device) {
   loaded_ = true;
-  auto bytes = setup_->project();
-  if (!bytes) {
-    Report("the project cannot be loaded: " + bytes.error());
-    return ErrMediaLoadFailed;
-  }
   resourceDevice_ = std::make_unique<GpuDocResDevice>(device);
-  auto diagnostic = setup_->diagnostic;
-  RegisterProjectClasses();
-  auto loaded = LoadProject(*bytes, *resourceDevice_, setup_->modules(), diagnostic);
-  if (!loaded) {
-    Report("the project cannot be loaded: " + loaded.error());
-    return ErrMediaLoadFailed;
-  }
-  project_ = std::move(*loaded);
+  const HResult made = setup_->folder ? BuildFolderShow(*setup_->folder) : LoadProjectShow();
+  if (Failed(made)) return made;
   screen_.store = project_.resources.get();
   DS_SlideShow_Light& show = *project_.show;
   if (reverseOrder_) std::reverse(show.slides.begin(), show.slides.end());
@@ -99,6 +88,37 @@ HResult ScenePlayer::Load(gpu::Device& device) {
   show.SetPicturePosition(screen_, setup_->picturePosition());
   musicCursor = 0;
   if (setup_->onLoaded) setup_->onLoaded(show);
+  return kSuccess;
+}
+
+HResult ScenePlayer::LoadProjectShow() {
+  auto bytes = setup_->project();
+  if (!bytes) {
+    Report("the project cannot be loaded: " + bytes.error());
+    return ErrMediaLoadFailed;
+  }
+  RegisterProjectClasses();
+  auto loaded = LoadProject(*bytes, *resourceDevice_, setup_->modules(), setup_->diagnostic);
+  if (!loaded) {
+    Report("the project cannot be loaded: " + loaded.error());
+    return ErrMediaLoadFailed;
+  }
+  project_ = std::move(*loaded);
+  return kSuccess;
+}
+
+HResult ScenePlayer::BuildFolderShow(const FolderShowSettings& folder) {
+  const FolderListing found =
+      FindFolderPictures(folder, setup_->shuffleSeed, [this](const std::string& line) { Report(line); });
+  if (!found.folderFound) {
+    Report("the picture folder \"" + folder.folder.string() + "\" does not exist or is not a folder");
+    return ErrPictureFolderMissing;
+  }
+  if (found.pictures.empty()) {
+    Report("the picture folder \"" + folder.folder.string() + "\" holds no picture to show");
+    return ErrNoPicturesInFolder;
+  }
+  project_ = tl::BuildFolderShow(found.pictures, folder, *resourceDevice_, setup_->modules(), setup_->diagnostic);
   return kSuccess;
 }
 

@@ -15,12 +15,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "document/doc_res_device.h"
 #include "drawing/screen_context.h"
 #include "host/result_codes.h"
+#include "show/folder_show.h"
 #include "show/load_project.h"
 
 namespace tl {
@@ -35,6 +37,10 @@ struct PlayerSetup {
   // The project archive (the executable's "DDS" 107, or a file's bytes); it
   // must stay valid while players load.
   std::function<Expected<std::span<const std::uint8_t>>()> project;
+  // Set: the photos of this folder play instead of the project.
+  std::optional<FolderShowSettings> folder;
+  // The order of a shuffled folder show (the same for every screen of a run).
+  std::uint32_t shuffleSeed = 0;
   // The loading image's file bytes (the executable's "DDS" 5); empty: a black frame.
   std::span<const std::uint8_t> loadingImage;
   // Where the store finds resource modules.
@@ -84,6 +90,9 @@ class ScenePlayer {
  private:
   void DrawLoadingImage(gpu::Device& device);
   HResult Load(gpu::Device& device);
+  // The project, or the show of the folder's photos.
+  HResult LoadProjectShow();
+  HResult BuildFolderShow(const FolderShowSettings& folder);
   void AdvanceAndRender(gpu::Device& device, float time);
   void Report(const std::string& message) const;
 

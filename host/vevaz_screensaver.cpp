@@ -3,9 +3,11 @@
 #include <array>
 #include <cstring>
 #include <iostream>
+#include <random>
 
 #include "host/dialogs.h"
 #include "host/linux/desktop.h"
+#include "host/pictures_folder.h"
 #include "host/screen_settings.h"
 #include "platform/resources/resource_type.h"
 #include "show/audio_file.h"
@@ -41,10 +43,25 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
   if (instance_ != nullptr) {
     if (auto loading = instance_->Find(res::DdsType(), kLoadingImageId)) playerSetup_.loadingImage = *loading;
   }
-  playerSetup_.picturePosition = [this] { return static_cast<std::int32_t>(settings_.PicturePosition()); };
+  const ShowChoice choice = settings_.ReadShowChoice(DefaultPicturesFolder);
+  if (choice.folderShow) playerSetup_.folder = choice.folder;
+  playerSetup_.shuffleSeed = std::random_device{}();
+  playerSetup_.picturePosition = [this] {
+    return static_cast<std::int32_t>(settings_.PicturePositionFor(playerSetup_.folder.has_value()));
+  };
   playerSetup_.onLoaded = [this](DS_SlideShow_Light& show) { StartSound(show); };
   playerSetup_.playsSound = [this] { return playsSound_; };
   for (auto& player : players_) player = std::make_unique<ScenePlayer>(playerSetup_);
+}
+
+void CVevazScreensaver::SetShowOptions(const std::optional<std::filesystem::path>& pictures,
+                                       std::optional<std::uint32_t> seconds) {
+  if (pictures) {
+    FolderShowSettings folder = playerSetup_.folder.value_or(settings_.ReadShowChoice(DefaultPicturesFolder).folder);
+    folder.folder = *pictures;
+    playerSetup_.folder = folder;
+  }
+  if (seconds && playerSetup_.folder) playerSetup_.folder->secondsPerPicture = *seconds;
 }
 
 void CVevazScreensaver::ShowConfigDialog() {

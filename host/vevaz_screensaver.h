@@ -8,7 +8,9 @@
 // then plays it.
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "host/app_settings.h"
 #include "host/d3d_screensaver.h"
@@ -23,6 +25,11 @@ class CVevazScreensaver : public CD3DScreensaver {
   // `instance`: the executable's resources (the window title is its string
   // 1000); `settingsFile`: where the settings live.
   CVevazScreensaver(const res::ResourceModule* instance, const std::filesystem::path& settingsFile);
+
+  // This run's own choice of what to play (xscreensaver's settings, given as
+  // --pictures and --seconds): a folder's photos, and their seconds each. It
+  // wins over the stored settings; seconds alone change only a folder show.
+  void SetShowOptions(const std::optional<std::filesystem::path>& pictures, std::optional<std::uint32_t> seconds);
 
   void ShowConfigDialog() override;
   void ShowNoticeDialog(std::uint64_t parent) override;

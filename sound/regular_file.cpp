@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -44,9 +45,11 @@ Error NotRegular(mode_t mode) {
 
 Error TooLarge(std::size_t maxBytes) { return Error{"larger than " + std::to_string(maxBytes) + " bytes"}; }
 
-}  // namespace
+// What a file larger than the limit gives: a refusal, or its first bytes.
+enum class OverLimit { Refuse, Cut };
 
-Expected<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+Expected<std::vector<std::uint8_t>> ReadChecked(const std::filesystem::path& path, std::size_t maxBytes,
+                                                OverLimit over) {
   // Looked at before it is opened: opening a device can have effects of its own.
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) return SystemFailure("cannot be found");
@@ -59,9 +62,12 @@ Expected<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path&
   struct stat opened {};
   if (::fstat(file.Get(), &opened) != 0) return SystemFailure("cannot be examined");
   if (!S_ISREG(opened.st_mode)) return NotRegular(opened.st_mode);
-  if (opened.st_size < 0 || static_cast<std::uint64_t>(opened.st_size) > maxBytes) return TooLarge(maxBytes);
+  if (opened.st_size < 0) return TooLarge(maxBytes);
+  std::uint64_t size = static_cast<std::uint64_t>(opened.st_size);
+  if (size > maxBytes && over == OverLimit::Refuse) return TooLarge(maxBytes);
+  size = std::min<std::uint64_t>(size, maxBytes);
 
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(opened.st_size));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::size_t got = 0;
   std::array<std::uint8_t, 4096> more{};
   while (true) {
@@ -79,14 +85,30 @@ Expected<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path&
     const auto count = static_cast<std::size_t>(step);
     if (inPlace) {
       got += count;
+      if (over == OverLimit::Cut && got == maxBytes) break;
     } else {
-      if (bytes.size() + count > maxBytes) return TooLarge(maxBytes);
+      if (bytes.size() + count > maxBytes) {
+        if (over == OverLimit::Refuse) return TooLarge(maxBytes);
+        bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(maxBytes - bytes.size()));
+        got = bytes.size();
+        break;
+      }
       bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(count));
       got = bytes.size();
     }
   }
   bytes.resize(got);
   return bytes;
+}
+
+}  // namespace
+
+Expected<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  return ReadChecked(path, maxBytes, OverLimit::Refuse);
+}
+
+Expected<std::vector<std::uint8_t>> ReadRegularFileStart(const std::filesystem::path& path, std::size_t count) {
+  return ReadChecked(path, count, OverLimit::Cut);
 }
 
 }  // namespace tl

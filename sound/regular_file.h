@@ -25,4 +25,8 @@ namespace tl {
 
 Expected<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
+// The first `count` bytes of the file (all of a shorter one), with the same
+// checks; a longer file is not refused.
+Expected<std::vector<std::uint8_t>> ReadRegularFileStart(const std::filesystem::path& path, std::size_t count);
+
 }  // namespace tl

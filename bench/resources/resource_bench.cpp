@@ -186,9 +186,10 @@ std::unique_ptr<gpu::Device>& Device() {
 class TimedDevice final : public DocResDevice {
  public:
   explicit TimedDevice(gpu::Device& device) : inner_(device) {}
-  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override {
+  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels,
+                                     ExifOrientation orientation) override {
     const auto start = std::chrono::steady_clock::now();
-    auto texture = inner_.CreateTexture(bytes, levels);
+    auto texture = inner_.CreateTexture(bytes, levels, orientation);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return texture;
   }

@@ -19,6 +19,14 @@ struct DialogWindow {
 
 // Widget names of the controls.
 inline constexpr const char* kPicturePositionWidget = "picture-position";
+inline constexpr const char* kBuiltInShowWidget = "built-in-show";
+inline constexpr const char* kFolderShowWidget = "folder-show";
+inline constexpr const char* kPictureFolderWidget = "picture-folder";
+inline constexpr const char* kSecondsPerPictureWidget = "seconds-per-picture";
+inline constexpr const char* kFadeSecondsWidget = "fade-seconds";
+inline constexpr const char* kCameraMotionWidget = "camera-motion";
+inline constexpr const char* kPictureOrderWidget = "picture-order";
+inline constexpr const char* kIncludeSubfoldersWidget = "include-subfolders";
 inline constexpr const char* kDisplaySettingsWidget = "display-settings";
 inline constexpr const char* kSoundSettingsWidget = "sound-settings";
 inline constexpr const char* kWebsiteWidget = "website";

@@ -81,10 +81,11 @@ Bytes StoreBytes(const StoreSpec& spec, std::uint32_t version) {
   return sink.Take();
 }
 
-Expected<TextureRef> RecordingDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels) {
+Expected<TextureRef> RecordingDevice::CreateTexture(std::span<const std::uint8_t> bytes, int levels,
+                                                    ExifOrientation orientation) {
   ++texturesMade;
   levelsAsked.push_back(levels);
-  return decoder_.CreateTexture(bytes, levels);
+  return decoder_.CreateTexture(bytes, levels, orientation);
 }
 
 Expected<MeshData> RecordingDevice::CreateMesh(const MeshGeometry& geometry, std::size_t stride) {

@@ -52,7 +52,8 @@ Bytes StoreBytes(const StoreSpec& spec, std::uint32_t version = 3);
 // that remember their bytes.
 class RecordingDevice final : public DocResDevice {
  public:
-  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels) override;
+  Expected<TextureRef> CreateTexture(std::span<const std::uint8_t> bytes, int levels,
+                                     ExifOrientation orientation) override;
   Expected<MeshData> CreateMesh(const MeshGeometry& geometry, std::size_t stride) override;
   Expected<std::shared_ptr<gpu::Effect>> CreateEffect(std::span<const std::uint8_t> bytes) override;
   void EffectLost(gpu::Effect& effect) override;

@@ -172,6 +172,19 @@ TEST(SaverArguments, EachCommandLineRunsTheModeItNamesOrIsAnsweredHere) {
       {{"-root"}, "12ab", Action::Refuse, {}, "XSCREENSAVER_WINDOW is \"12ab\", which is not a window number"},
       {{"-window-id"}, nullptr, Action::Refuse, {}, "-window-id needs the number of the window"},
       {{"--window-id", "root"}, "0x10", Action::Refuse, {}, "--window-id needs a window number"},
+      // The show options are taken out wherever they stand; the switches read the rest as before.
+      {{"--pictures", "/home/me/Photos", "/s"}, nullptr, Action::Run, {RunMode::ModeSaver, 0}, ""},
+      {{"/s", "--pictures=/p 9", "--seconds", "12"}, nullptr, Action::Run, {RunMode::ModeSaver, 0}, ""},
+      {{"--pictures", "/t"}, nullptr, Action::Run, {RunMode::ModeConfigure, 0}, ""},  // a folder, not a switch
+      {{"--root", "--pictures", "-x", "--seconds=3600"}, "0x10", Action::Run, {RunMode::ModePreview, 0x10}, ""},
+      {{"--pictures"}, nullptr, Action::Refuse, {}, "--pictures needs the folder"},
+      {{"/s", "--pictures"}, nullptr, Action::Refuse, {}, "--pictures needs the folder"},
+      {{"--seconds", "0"}, nullptr, Action::Refuse, {}, "from 1 to 3600, not \"0\""},
+      {{"--seconds", "3601"}, nullptr, Action::Refuse, {}, "not \"3601\""},
+      {{"--seconds", "-5"}, nullptr, Action::Refuse, {}, "not \"-5\""},
+      {{"--seconds=99999999999"}, nullptr, Action::Refuse, {}, "not \"99999999999\""},
+      {{"--seconds"}, nullptr, Action::Refuse, {}, "--seconds needs the seconds"},
+      {{"--picture", "x"}, nullptr, Action::Refuse, {}, "unknown option \"--picture\""},
   };
   for (const Case& c : cases) {
     std::vector<const char*> arguments = {"/usr/bin/tessaloom-saver"};
@@ -187,16 +200,45 @@ TEST(SaverArguments, EachCommandLineRunsTheModeItNamesOrIsAnsweredHere) {
       const bool windowId = !c.arguments.empty() && std::string_view(c.arguments[0]) == "-window-id";
       EXPECT_EQ(start.underXscreensaver, c.environment != nullptr || windowId) << shown;
     }
+    if (c.action != Action::Run) {
+      EXPECT_FALSE(start.pictures) << shown;
+      EXPECT_FALSE(start.seconds) << shown;
+    }
     if (c.action == Action::Refuse) {
       EXPECT_NE(start.problem.find(c.problem), std::string::npos) << start.problem;
     }
   }
 }
 
+TEST(SaverArguments, ShowOptionsCarryTheirValues) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::optional<std::string> pictures;
+    std::optional<std::uint32_t> seconds;
+  };
+  const Case cases[] = {
+      {{"/s"}, std::nullopt, std::nullopt},
+      {{"--pictures", "/home/me/My Photos", "/s"}, "/home/me/My Photos", std::nullopt},
+      {{"/s", "--seconds", "7", "--pictures=rel/dir"}, "rel/dir", 7u},
+      {{"--seconds=1"}, std::nullopt, 1u},
+      {{"--pictures", "a", "--pictures", "b"}, "b", std::nullopt},  // the last one counts
+      {{"/s", "--pictures", "", "--seconds", "10"}, std::nullopt, 10u},  // an empty field chooses no folder
+      {{"/s", "--pictures="}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> arguments = {"tessaloom-saver"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const SaverStart start = ReadSaverArguments(arguments, nullptr);
+    ASSERT_EQ(start.action, SaverStart::Action::Run) << start.problem;
+    EXPECT_EQ(start.pictures, c.pictures);
+    EXPECT_EQ(start.seconds, c.seconds);
+  }
+}
+
 TEST(SaverArguments, HelpNamesEverySwitchAndVersionTheProgram) {
   const std::string help = SaverHelpText();
   for (const char* word : {"Usage: tessaloom-saver", "/s ", "/t ", "/p WINDOW", "/c", "/a, /n, /r", "--help",
-                           "--version", "-window-id", "Exit status"}) {
+                           "--version", "-window-id", "--pictures DIR", "--seconds N", "Exit status"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(help.back(), '\n');

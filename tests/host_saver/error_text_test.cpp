@@ -43,6 +43,12 @@ TEST_F(ErrorTextTest, EveryListedCodeShowsItsOwnMessage) {
       {kOutOfMemory, "Not enough memory."},
       {kOutOfVideoMemory, "Not enough video memory."},
       {ErrNoPreview, "No preview available"},
+      {ErrPictureFolderMissing,
+       "The folder of pictures chosen for this screen saver cannot be found. Choose another folder in the screen "
+       "saver's settings."},
+      {ErrNoPicturesInFolder,
+       "The folder of pictures chosen for this screen saver holds no pictures it can show (JPEG, PNG, GIF, BMP, "
+       "TGA or DDS). Add photos to it, or choose another folder in the screen saver's settings."},
   };
   for (const Case& c : cases) {
     const ErrorMessage message = ErrorTextFor(c.code, strings_, 512);

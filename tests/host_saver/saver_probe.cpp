@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
     auto instance = tl::res::ResourceModule::OpenOwnExecutable();
     const tl::res::ResourceModule* module = instance ? instance->get() : nullptr;
     tl::ProbeSaver saver(module, tl::DefaultSettingsPath());
+    saver.SetShowOptions(start.pictures, start.seconds);
     return tl::RunScreensaver(saver, module, start);
   });
 }

@@ -45,15 +45,15 @@ check "$description" tessaloom-saver yes
   fail "$description: no <xscreensaver-updater />"
 
 # Every argument the description can make the daemon pass is the saver's:
-# without xscreensaver's window it refuses it as xscreensaver's own argument,
-# never as an unknown option.
+# beside --root, without xscreensaver's window, the saver refuses the line as
+# xscreensaver's own, never for an unknown option or a wrong value.
 arguments=$(xmllint --xpath '//@arg|//@arg-set|//@arg-unset' "$description" 2>/dev/null |
   sed -E 's/^ *[a-z-]+="([^"]*)"$/\1/')
 [ -n "$arguments" ] || fail "the description passes no argument"
 while IFS= read -r argument; do
   [ -n "$argument" ] || continue
   # shellcheck disable=SC2086  # an argument may be a switch and its value
-  said=$(env -u XSCREENSAVER_WINDOW -u DISPLAY "$saver" ${argument//%/1} 2>&1)
+  said=$(env -u XSCREENSAVER_WINDOW -u DISPLAY "$saver" --root ${argument//%/1} 2>&1)
   status=$?
   [ "$status" -eq 1 ] && [[ "$said" == *"XSCREENSAVER_WINDOW"* ]] ||
     fail "the saver does not take the description's \"$argument\" as xscreensaver's (status $status: $said)"

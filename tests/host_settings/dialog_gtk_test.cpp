@@ -198,6 +198,70 @@ TEST_F(DialogGtk, OkStoresWhatTheUserChose) {
   EXPECT_EQ(StoredWidth(), 800u);
 }
 
+TEST_F(DialogGtk, AFolderShowIsChosenWithItsSettings) {
+  const std::filesystem::path photos = folder_ / "photos";
+  std::filesystem::create_directories(photos);
+  // The screenshot shows the states set, not a transition towards them.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+  SettingsStore store(file_);
+  ApplicationSettings settings(store);
+  ConfigDialogLogic logic = Config(settings);
+  DialogHooks hooks;
+  hooks.configShown = [&](DialogWindow& config) {
+    const std::set<std::string> texts = Texts(config);
+    for (const char* text : {"What to Play", "The _built-in show", "The pictures of a _folder:", "Seconds per picture:",
+                             "Fade seconds:", "_Camera motion", "Order:", "Include s_ub-folders"}) {
+      EXPECT_TRUE(texts.count(text)) << text;
+    }
+    GtkWidget* builtIn = Find(config, kBuiltInShowWidget);
+    GtkWidget* folderShow = Find(config, kFolderShowWidget);
+    GtkWidget* chooser = Find(config, kPictureFolderWidget);
+    GtkWidget* seconds = Find(config, kSecondsPerPictureWidget);
+    GtkWidget* fade = Find(config, kFadeSecondsWidget);
+    GtkWidget* motion = Find(config, kCameraMotionWidget);
+    GtkWidget* order = Find(config, kPictureOrderWidget);
+    GtkWidget* subfolders = Find(config, kIncludeSubfoldersWidget);
+    GtkWidget* position = Find(config, kPicturePositionWidget);
+    if (!builtIn || !folderShow || !chooser || !seconds || !fade || !motion || !order || !subfolders || !position) {
+      ADD_FAILURE() << "a control of the folder show is missing";
+      Press(config, kCancelWidget);
+      return;
+    }
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(builtIn))) << "the built-in show by default";
+    EXPECT_FALSE(gtk_widget_is_sensitive(seconds)) << "the folder's settings wait for the folder";
+    EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(seconds)), 10);
+    EXPECT_EQ(Entries(order), (std::vector<std::string>{"By name", "Shuffled"}));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(position)), 2);
+
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(folderShow), TRUE);
+    EXPECT_TRUE(gtk_widget_is_sensitive(seconds));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(position)), 1) << "a folder show is Fit until one is chosen";
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), photos.c_str());
+    g_signal_emit_by_name(chooser, "file-set");
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(seconds), 4);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(fade), 2);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(motion), FALSE);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(order), 1);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(subfolders), TRUE);
+    while (gtk_events_pending()) gtk_main_iteration();
+    SaveScreenshot(config, "dialog_106_folder_show.png");
+    Press(config, kOkWidget);
+  };
+  const Expected<DialogOutcome> run = RunConfigDialog(logic, 0, hooks);
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(*run, DialogOutcome::Ok);
+  EXPECT_EQ(Stored("\"ShowFolder\""), 1u);
+  EXPECT_EQ(Stored("\"SecondsPerPicture\""), 4u);
+  EXPECT_EQ(Stored("\"FadeSeconds\""), 2u);
+  EXPECT_EQ(Stored("\"CameraMotion\""), 0u);
+  EXPECT_EQ(Stored("\"PictureOrder\""), 1u);
+  EXPECT_EQ(Stored("\"IncludeSubfolders\""), 1u);
+  EXPECT_EQ(Stored("\"PicPos\""), std::nullopt) << "no position was chosen";
+  SettingsStore fresh(file_);
+  ApplicationSettings again(fresh);
+  EXPECT_EQ(again.ReadShowChoice([] { return std::filesystem::path("/unused"); }).folder.folder, photos);
+}
+
 TEST_F(DialogGtk, CancelKeepsTheStoredValues) {
   Store("\"PicPos\"", std::uint32_t{kPictureFit});
   Store("\"SoundVolume\"", std::uint32_t{40});

@@ -160,8 +160,60 @@ TEST_F(DialogLogic, OnlyOkReplacesADamagedSettingsFile) {
   EXPECT_EQ(config.PicturePositionEntries()[static_cast<std::size_t>(config.SelectedPicturePosition())], "Fill");
 
   EXPECT_TRUE(config.Ok().ok());
-  EXPECT_EQ(Stored("\"PicPos\""), kPictureFill);
+  EXPECT_EQ(Stored("\"PicPos\""), std::nullopt) << "a position nobody chose stays unstored";
+  EXPECT_EQ(Stored("\"ShowFolder\""), 0u);
   EXPECT_EQ(StoredScreen("Height"), 1024u);
+}
+
+TEST_F(DialogLogic, AFolderShowIsChosenWithItsSettingsAndShowsFitUntilAPositionIsChosen) {
+  SettingsStore store(file_);
+  ApplicationSettings settings(store);
+  ConfigDialogLogic config(settings, Tables());
+  config.Initialize();
+  EXPECT_FALSE(config.Choice().folderShow) << "the built-in show by default";
+  EXPECT_EQ(config.SelectedPicturePosition(), static_cast<int>(kPictureFill));
+  config.SelectFolderShow(true);
+  EXPECT_EQ(config.SelectedPicturePosition(), static_cast<int>(kPictureFit));
+  config.Choice().folder.folder = "/srv/holiday";
+  config.Choice().folder.secondsPerPicture = 4;
+  config.Choice().folder.order = PictureOrder::Shuffled;
+  EXPECT_TRUE(config.Ok().ok());
+  EXPECT_EQ(Stored("\"ShowFolder\""), 1u);
+  EXPECT_EQ(Stored("\"SecondsPerPicture\""), 4u);
+  EXPECT_EQ(Stored("\"PictureOrder\""), 1u);
+  EXPECT_EQ(Stored("\"PicPos\""), std::nullopt);
+  SettingsStore fresh(file_);
+  ApplicationSettings again(fresh);
+  EXPECT_EQ(again.ReadShowChoice([] { return std::filesystem::path("/unused"); }).folder.folder, "/srv/holiday");
+  EXPECT_EQ(again.PicturePositionFor(true), kPictureFit);
+}
+
+TEST_F(DialogLogic, APositionTheUserChoseStaysWhateverPlays) {
+  struct Case {
+    std::optional<std::uint32_t> stored;  // before the dialog opens
+    int picked;                           // -1: nothing picked
+    std::uint32_t expected;               // what a folder show then plays in
+  };
+  const Case cases[] = {
+      {kPictureStretch, -1, kPictureStretch},
+      {std::nullopt, static_cast<int>(kPictureFill), kPictureFill},  // Fill picked in a folder show
+      {std::nullopt, -1, kPictureFit},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(file_);
+    if (c.stored) Store("\"PicPos\"", *c.stored);
+    SettingsStore store(file_);
+    ApplicationSettings settings(store);
+    ConfigDialogLogic config(settings, Tables());
+    config.Initialize();
+    config.SelectFolderShow(true);
+    if (c.picked >= 0) config.SelectPicturePosition(c.picked);
+    EXPECT_EQ(config.SelectedPicturePosition(), static_cast<int>(c.expected));
+    EXPECT_TRUE(config.Ok().ok());
+    SettingsStore fresh(file_);
+    ApplicationSettings again(fresh);
+    EXPECT_EQ(again.PicturePositionFor(true), c.expected);
+  }
 }
 
 }  // namespace

@@ -80,6 +80,53 @@ Bytes EncodeJpeg(std::uint32_t width, std::uint32_t height, JpegInput input, con
   return bytes;
 }
 
+Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian, std::uint16_t extraEntries) {
+  Bytes tiff;
+  const auto put16 = [&](std::uint32_t v) {
+    const std::uint8_t hi = static_cast<std::uint8_t>(v >> 8), lo = static_cast<std::uint8_t>(v);
+    if (bigEndian) {
+      tiff.insert(tiff.end(), {hi, lo});
+    } else {
+      tiff.insert(tiff.end(), {lo, hi});
+    }
+  };
+  const auto put32 = [&](std::uint32_t v) {
+    if (bigEndian) {
+      put16(v >> 16);
+      put16(v & 0xFFFF);
+    } else {
+      put16(v & 0xFFFF);
+      put16(v >> 16);
+    }
+  };
+  tiff.insert(tiff.end(), {static_cast<std::uint8_t>(bigEndian ? 'M' : 'I'), static_cast<std::uint8_t>(bigEndian ? 'M' : 'I')});
+  put16(42);
+  put32(8);  // the first directory follows the header
+  put16(extraEntries + 1u);
+  for (std::uint16_t i = 0; i < extraEntries; ++i) {
+    put16(0x010F);  // the camera's maker, an ASCII value stored elsewhere
+    put16(2);
+    put32(8);
+    put32(0);
+  }
+  put16(0x0112);
+  put16(3);  // SHORT
+  put32(1);
+  put16(orientation);
+  put16(0);
+  put32(0);  // no next directory
+  Bytes segment = {0xFF, 0xE1};
+  const std::size_t length = 2 + 6 + tiff.size();
+  segment.push_back(static_cast<std::uint8_t>(length >> 8));
+  segment.push_back(static_cast<std::uint8_t>(length));
+  segment.insert(segment.end(), {'E', 'x', 'i', 'f', 0, 0});
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 namespace {
 
 int WriteToBytes(GifFileType* gif, const GifByteType* data, int length) {

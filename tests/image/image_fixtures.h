@@ -34,6 +34,11 @@ Bytes EncodePngWith(std::uint32_t width, std::uint32_t height, std::uint32_t for
 // --- JPEG (libjpeg) -----------------------------------------------------------
 enum class JpegInput { Grey, Rgb, Cmyk };
 Bytes EncodeJpeg(std::uint32_t width, std::uint32_t height, JpegInput input, const Bytes& pixels, int quality = 95);
+// `jpeg` with an EXIF segment (APP1) right after its start marker whose first
+// directory holds the orientation tag with `orientation`, in Motorola ("MM")
+// or Intel ("II") byte order; `extraEntries` other tags stand before it.
+Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian = false,
+                          std::uint16_t extraEntries = 0);
 
 // --- GIF (giflib writer) --------------------------------------------------------
 struct GifFrameSpec {

@@ -57,7 +57,7 @@ TEST(ResourcePackStockTest, TheSaverCarriesItsStringsPicturesAndIcon) {
   const auto module = OpenBuilt(TL_SAVER_RESOURCES_PACK);
   ASSERT_TRUE(module);
   std::vector<std::uint32_t> ids{1000};
-  for (std::uint32_t id = 2100; id <= 2112; ++id) ids.push_back(id);
+  for (std::uint32_t id = 2100; id <= 2114; ++id) ids.push_back(id);
   for (std::uint32_t id = 2200; id <= 2212; ++id) ids.push_back(id);
   for (const std::uint32_t id : ids) {
     const auto text = module->String(id);
@@ -75,7 +75,9 @@ TEST(ResourcePackStockTest, TheSaverCarriesItsStringsPicturesAndIcon) {
             "OpenGL 3.3 could not be initialized.  Please install the latest version of the graphics driver.");
   EXPECT_EQ(module->String(2112), "No preview available");
   EXPECT_EQ(module->String(2212), "The screen saver cannot be displayed on this monitor.");
-  EXPECT_FALSE(module->String(2113));
+  EXPECT_NE(module->String(2113).value_or("").find("folder of pictures"), std::string::npos);
+  EXPECT_NE(module->String(2114).value_or("").find("holds no pictures"), std::string::npos);
+  EXPECT_FALSE(module->String(2115));
 
   ExpectPicture(*module, DdsType(), 5, 512, 512);
   ExpectPicture(*module, DdsType(), 2, 256, 256);

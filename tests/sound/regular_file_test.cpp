@@ -131,5 +131,20 @@ TEST_F(RegularFileTest, RefusesFilesBeyondTheLimit) {
   EXPECT_NE(over.error().find("larger than 4999 bytes"), std::string::npos) << over.error();
 }
 
+TEST_F(RegularFileTest, TheStartOfAFileIsItsFirstBytesWithTheSameChecks) {
+  const fs::path file = Write("photo.jpg", "0123456789");
+  const struct {
+    std::size_t count;
+    std::string expected;
+  } cases[] = {{4, "0123"}, {10, "0123456789"}, {64, "0123456789"}, {0, ""}};
+  for (const auto& c : cases) {
+    const auto start = ReadRegularFileStart(file, c.count);
+    ASSERT_TRUE(start) << start.error();
+    EXPECT_EQ(std::string(start->begin(), start->end()), c.expected) << c.count;
+  }
+  EXPECT_FALSE(ReadRegularFileStart(folder_, 4)) << "a folder";
+  EXPECT_FALSE(ReadRegularFileStart(folder_ / "missing.jpg", 4));
+}
+
 }  // namespace
 }  // namespace tl::test

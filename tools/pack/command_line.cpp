@@ -6,6 +6,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tessaloom-pack pack DESCRIPTION.json -o PROJECT\n"
+    "       tessaloom-pack folder DIR -o PROJECT\n"
     "       tessaloom-pack dump PROJECT DIR\n"
     "       tessaloom-pack attach PROJECT -o OUTPUT [--saver SAVER]\n";
 
@@ -17,9 +18,10 @@ int Usage(std::ostream& err) {
 int Help(std::ostream& out) {
   out << kUsage
       << "\n"
-         "Builds a project archive from a JSON description (pack), turns an archive\n"
-         "back into a description and its files (dump), and makes a copy of the saver\n"
-         "that plays a project (attach; SAVER: tessaloom-saver beside this program).\n"
+         "Builds a project archive from a JSON description (pack) or from the pictures\n"
+         "of a folder (folder), turns an archive back into a description and its files\n"
+         "(dump), and makes a copy of the saver that plays a project (attach; SAVER:\n"
+         "tessaloom-saver beside this program).\n"
          "\n"
          "  --help       show this help and end\n"
          "  --version    show the version and end\n"
@@ -69,6 +71,9 @@ int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, st
   const auto& positional = parsed->positional;
   if (command == "pack" && positional.size() == 1 && parsed->output && !parsed->saver) {
     return RunPack(PathOf(positional[0]), PathOf(*parsed->output), err);
+  }
+  if (command == "folder" && positional.size() == 1 && parsed->output && !parsed->saver) {
+    return RunFolder(PathOf(positional[0]), PathOf(*parsed->output), err);
   }
   if (command == "dump" && positional.size() == 2 && !parsed->output && !parsed->saver) {
     return RunDump(PathOf(positional[0]), PathOf(positional[1]), err);

@@ -4,6 +4,7 @@
 // the output's name), 2 wrong command line.
 //
 //   tessaloom-pack pack DESCRIPTION.json -o PROJECT
+//   tessaloom-pack folder DIR -o PROJECT
 //   tessaloom-pack dump PROJECT DIR
 //   tessaloom-pack attach PROJECT -o SAVER_COPY [--saver SAVER]
 
@@ -29,6 +30,10 @@ struct PackOutcome {
 PackOutcome PackDescription(const std::filesystem::path& description);
 
 int RunPack(const std::filesystem::path& description, const std::filesystem::path& output, std::ostream& err);
+// The show of the pictures in `folder` (not its sub-folders), as the saver
+// plays a folder with the default settings, with every picture embedded
+// (upright); each file skipped is one line on `err`.
+int RunFolder(const std::filesystem::path& folder, const std::filesystem::path& output, std::ostream& err);
 // Writes DIR/project.json and every embedded file into DIR.
 int RunDump(const std::filesystem::path& project, const std::filesystem::path& folder, std::ostream& err);
 // A copy of `saver` with `project` as its resource "DDS" 107, keeping the

@@ -6,6 +6,7 @@
 #include "tools/pack/commands.h"
 #include "tools/pack/json_binder.h"
 #include "tools/pack/json_diff.h"
+#include "sound/regular_file.h"
 #include "tools/pack/project.h"
 
 namespace tl::pack {
@@ -13,6 +14,9 @@ namespace tl::pack {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far more than any description; a larger file is refused before it is read.
+constexpr std::size_t kMaxDescriptionBytes = std::size_t{64} << 20;
 
 // Parses the description, JSON with comments. Field names given twice are
 // errors (a parser would silently keep one of the values).
@@ -79,12 +83,18 @@ PackOutcome PackDescription(const fs::path& description) {
     return outcome;
   };
 
-  std::ifstream in(description, std::ios::binary);
-  if (!in) {
-    input.Error("", "the description cannot be read");
+  std::error_code error;
+  if (fs::is_directory(description, error)) {
+    input.Error("", "a folder, not a description (a show of a folder's pictures: tessaloom-pack folder " +
+                        description.string() + " -o PROJECT)");
     return finish();
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto bytes = ReadRegularFile(description, kMaxDescriptionBytes);
+  if (!bytes) {
+    input.Error("", "the description cannot be read: " + bytes.error());
+    return finish();
+  }
+  const std::string text(bytes->begin(), bytes->end());
   const auto json = ParseDescription(text, input);
   if (!json) return finish();
   if (!json->is_object()) {
