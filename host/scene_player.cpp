@@ -90,6 +90,7 @@ HResult ScenePlayer::Load(gpu::Device& device) {
   }
   project_ = std::move(*loaded);
   screen_.store = project_.resources.get();
+  screen_.pictures = setup_->pictures;
   DS_SlideShow_Light& show = *project_.show;
   if (reverseOrder_) std::reverse(show.slides.begin(), show.slides.end());
   show.Prepare(screen_);

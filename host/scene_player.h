@@ -19,6 +19,7 @@
 #include <string>
 
 #include "document/doc_res_device.h"
+#include "document/picture_preparer.h"
 #include "drawing/screen_context.h"
 #include "host/result_codes.h"
 #include "show/load_project.h"
@@ -43,6 +44,9 @@ struct PlayerSetup {
   std::function<std::int32_t()> picturePosition = [] { return 2; };
   // Called once when a player has loaded its show (the music starts there).
   std::function<void(DS_SlideShow_Light&)> onLoaded;
+  // Decodes the slides' photos for every player, off the frame loop; null:
+  // each picture is decoded when its slide is prepared.
+  PicturePreparer* pictures = nullptr;
   // One line per problem (standard error unless set).
   std::function<void(const std::string&)> diagnostic;
 };

@@ -43,6 +43,7 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
   }
   playerSetup_.picturePosition = [this] { return static_cast<std::int32_t>(settings_.PicturePosition()); };
   playerSetup_.onLoaded = [this](DS_SlideShow_Light& show) { StartSound(show); };
+  playerSetup_.pictures = &pictures_;
   for (auto& player : players_) player = std::make_unique<ScenePlayer>(playerSetup_);
 }
 
