@@ -171,12 +171,10 @@ void DS_DocResManager::ReadItem(DS_IOF_Virtual& stream, std::uint32_t version) {
 }
 
 void DS_DocResManager::FinishLoading() {
-  // 1. Every loaded picture becomes embedded files and a texture set.
+  // 1. Every loaded picture becomes embedded files; its texture set is made at
+  // its first request, so that a show of many photos decodes none of them here.
   for (auto& [link, records] : loadedPictures_) {
-    TextureSet& set = textureSets_[link];
-    set = TextureSet{};
-    const auto durations = frameDurations_.find(link);
-    FillTextureSet(link, set, records, durations == frameDurations_.end() ? nullptr : &durations->second);
+    textureSets_.erase(link);
     embeddedFiles_.insert_or_assign(link, std::move(records));
     pictureLinks_.insert(link);
   }
@@ -269,8 +267,28 @@ EmbeddedFile DS_DocResManager::RecordFromLink(const FileLinkKey& link) {
   return record;
 }
 
-const TextureSet& DS_DocResManager::GetTextureSet(const FileLinkKey& link) {
+TextureSet& DS_DocResManager::EmbeddedTextureSet(const FileLinkKey& link) {
   TextureSet& set = textureSets_[link];
+  if (!set.textures.empty() || !pictureLinks_.contains(link)) return set;
+  const auto records = embeddedFiles_.find(link);
+  if (records == embeddedFiles_.end()) return set;
+  const auto durations = frameDurations_.find(link);
+  FillTextureSet(link, set, records->second, durations == frameDurations_.end() ? nullptr : &durations->second);
+  return set;
+}
+
+const std::vector<std::uint8_t>* DS_DocResManager::StillPictureBytes(const FileLinkKey& link) const {
+  if (!pictureLinks_.contains(link)) return nullptr;
+  const auto records = embeddedFiles_.find(link);
+  if (records == embeddedFiles_.end() || records->second.size() != 1) return nullptr;
+  const EmbeddedFile& record = records->second.front();
+  // A record naming a module resource is taken from the module first.
+  if (record.name.empty() || !record.HasBytes()) return nullptr;
+  return &record.bytes;
+}
+
+const TextureSet& DS_DocResManager::GetTextureSet(const FileLinkKey& link) {
+  TextureSet& set = EmbeddedTextureSet(link);
   // 1.
   if (!set.textures.empty()) return set;
   // 2. A module resource, or one of the program's own.
@@ -301,7 +319,7 @@ const TextureSet& DS_DocResManager::GetTextureSet(const FileLinkKey& link) {
 }
 
 const TextureSet& DS_DocResManager::GetModuleTextureSet(const FileLinkKey& link) {
-  TextureSet& set = textureSets_[link];
+  TextureSet& set = EmbeddedTextureSet(link);
   if (!set.textures.empty()) return set;
   const res::ResourceModule* module = cache_.Module(link.path);
   const auto id = res::ResourceIdFromStamp(link.stamp);

@@ -1,8 +1,8 @@
 #pragma once
 // DS_DocResManager: the document's resource store. Archived items hold file
 // links; the store, read at the end of the project, maps links to embedded
-// bytes and turns them into textures (at load), meshes and effects (on first
-// request), falling back to resource modules (packs found by base name,
+// bytes and turns them into textures, meshes and effects on first request,
+// falling back to resource modules (packs found by base name,
 // doc_texture_cache.h) or to the program's own resources for links with
 // nothing embedded.
 //
@@ -105,6 +105,7 @@ class DS_DocResManager final : public DS_IOF_Item {
   StoredTables Tables() const;
 
   // ---- Resolution ----
+  // Embedded pictures are decoded at their first request, not at load.
   const TextureSet& GetTextureSet(const FileLinkKey& link);
   const TextureSet& GetModuleTextureSet(const FileLinkKey& link);
   const Records& GetFileRecords(const FileLinkKey& link);
@@ -121,6 +122,11 @@ class DS_DocResManager final : public DS_IOF_Item {
   void DeviceLost();
   void DeviceReset();
   TextureRef TextureFromRecord(const EmbeddedFile& record);
+  // The file bytes of a link's picture when it is one embedded still picture of
+  // a disk file (a photo of the show), which a scene may prepare apart from the
+  // store (picture_preparer.h); null for anything else (module pictures,
+  // animations, links with nothing embedded). Valid as long as the store.
+  const std::vector<std::uint8_t>* StillPictureBytes(const FileLinkKey& link) const;
 
   DocTextureCache& TextureCache() { return cache_; }
 
@@ -148,6 +154,8 @@ class DS_DocResManager final : public DS_IOF_Item {
   void FinishLoading();
   // The texture of the picture file at `path`, read now (DiskPictures::ReadUpright).
   TextureRef DiskPictureTexture(const ds_string& path);
+  // The link's set, made from its embedded picture records on first use.
+  TextureSet& EmbeddedTextureSet(const FileLinkKey& link);
   void Report(const std::string& message) const { cache_.Report(message); }
   // Makes the set of `records` (and durations when there is more than one).
   void FillTextureSet(const FileLinkKey& link, TextureSet& set, const Records& records,

@@ -23,12 +23,17 @@ namespace gpu {
 class Device;
 }
 class DS_DocResManager;
+class PicturePreparer;
 
 struct ScreenContext {
   // The screen's device; null draws nothing (layouts are still computed).
   gpu::Device* device = nullptr;
   // The resource store of the project copy this screen plays; null until loaded.
   DS_DocResManager* store = nullptr;
+  // Decodes the slides' photos off the frame loop, shared with the process's
+  // other screens; null: every picture is loaded through the store when the
+  // slide is prepared.
+  PicturePreparer* pictures = nullptr;
   // Shared by every scene of the screen: each fit lasts until the next one.
   ScreenView view;
   // Written by the scene's layout, read by the layers.

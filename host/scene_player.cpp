@@ -79,6 +79,7 @@ HResult ScenePlayer::Load(gpu::Device& device) {
   const HResult made = setup_->folder ? BuildFolderShow(*setup_->folder) : LoadProjectShow();
   if (Failed(made)) return made;
   screen_.store = project_.resources.get();
+  screen_.pictures = setup_->pictures;
   DS_SlideShow_Light& show = *project_.show;
   if (reverseOrder_) std::reverse(show.slides.begin(), show.slides.end());
   show.Prepare(screen_);

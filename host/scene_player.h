@@ -20,6 +20,7 @@
 #include <string>
 
 #include "document/doc_res_device.h"
+#include "document/picture_preparer.h"
 #include "drawing/screen_context.h"
 #include "host/result_codes.h"
 #include "show/folder_show.h"
@@ -52,6 +53,9 @@ struct PlayerSetup {
   // Whether the process plays the show's sound, asked at each load; one
   // that does not writes no music file.
   std::function<bool()> playsSound = [] { return true; };
+  // Decodes the slides' photos for every player, off the frame loop; null:
+  // each picture is decoded when its slide is prepared.
+  PicturePreparer* pictures = nullptr;
   // One line per problem (standard error unless set).
   std::function<void(const std::string&)> diagnostic;
 };

@@ -51,6 +51,7 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
   };
   playerSetup_.onLoaded = [this](DS_SlideShow_Light& show) { StartSound(show); };
   playerSetup_.playsSound = [this] { return playsSound_; };
+  playerSetup_.pictures = &pictures_;
   for (auto& player : players_) player = std::make_unique<ScenePlayer>(playerSetup_);
 }
 

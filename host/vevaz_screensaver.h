@@ -55,6 +55,8 @@ class CVevazScreensaver : public CD3DScreensaver {
   // Starts the music of a show that has loaded and sets the sound volume.
   void StartSound(DS_SlideShow_Light& show);
 
+  // Decodes the slides' photos once for every screen; outlives the players.
+  PicturePreparer pictures_;
   PlayerSetup playerSetup_;
   MusicPlayer music_;
   bool musicStopped_ = false;  // by a device reset, until the show is restored

@@ -7,11 +7,14 @@
 #include "archive/factory.h"
 #include "archive/item.h"
 #include "document/doc_res_manager.h"
+#include "drawing/decoded_picture_size.h"
 #include "drawing/mesh_draws.h"
 #include "drawing/sprite_batch.h"
 #include "layers/base/ds_abobj.h"
 #include "params/bindings.h"
 #include "platform/gpu/effect.h"
+#include "platform/gpu/picture_texture.h"
+#include "platform/image/image_decode.h"
 
 namespace tl {
 
@@ -43,6 +46,8 @@ PictureQuad::Picture BlackPicture(gpu::Device* device) {
   }
   return picture;
 }
+
+ImageSize ToImageSize(PictureSize size) { return {size.width, size.height}; }
 
 // Draws through every pass of `effect`; nothing when it cannot begin.
 template <class Draw>
@@ -213,7 +218,7 @@ std::uint32_t DS_2D_Light::PictureHeight() const { return pictureQuad.picture.he
 void DS_2D_Light::CreateDeviceResources(ScreenContext& screen) {
   preparedFor = &screen;
   pictureQuad.CreateBuffer(screen.device);
-  LoadPicture(screen);
+  if (!PlanPictureApart(screen)) LoadPicture(screen);
   screen.view.CreateBars(BackBufferSize(screen.device).value_or(kNoDevicePictureSize));
 }
 
@@ -335,7 +340,13 @@ bool DS_2D_Light::NeedsSceneTexture() const { return false; }
 
 void DS_2D_Light::OnPictureChanged() {
   if (preparedFor == nullptr) return;
-  LoadPicture(*preparedFor);
+  DropPicture();
+  if (PlanPictureApart(*preparedFor)) {
+    RequestPicture(*preparedFor);
+    TakePicture(*preparedFor, true);
+  } else {
+    LoadPicture(*preparedFor);
+  }
   Resize(*preparedFor, targetWidth, targetHeight);
 }
 
@@ -381,6 +392,64 @@ void DS_2D_Light::LayerPass(ScreenContext& screen, std::span<const std::shared_p
     object->Render(screen, *this);
     sceneSoFar = picture;
   }
+}
+
+bool DS_2D_Light::PlanPictureApart(ScreenContext& screen) {
+  preparedApart = false;
+  if (screen.pictures == nullptr || screen.store == nullptr) return false;
+  const std::vector<std::uint8_t>* bytes = screen.store->StillPictureBytes(pictureLink.Value());
+  if (bytes == nullptr) return false;
+  // A picture whose header does not read goes the store's way, which reports it.
+  const auto size = ReadImageSize(*bytes);
+  if (!size) return false;
+  pictureQuad.picture = {nullptr, size->width, size->height,
+                         static_cast<float>(size->height) / static_cast<float>(size->width)};
+  pictureQuad.drawTexture = nullptr;
+  pictureQuad.PlaceCorners();
+  screen.pictures->NoteScreen(ToImageSize(BackBufferSize(screen.device).value_or(PictureSize{})));
+  preparedApart = true;
+  return true;
+}
+
+void DS_2D_Light::RequestPicture(ScreenContext& screen) {
+  if (!preparedApart || pictureQuad.picture.texture || preparing || screen.pictures == nullptr ||
+      screen.store == nullptr) {
+    return;
+  }
+  const std::vector<std::uint8_t>* bytes = screen.store->StillPictureBytes(pictureLink.Value());
+  if (bytes == nullptr) return;
+  const ImageSize largest = screen.pictures->LargestScreen();
+  const PictureSize decoded = DecodedPictureSize(LoadedPictureSize(), {largest.width, largest.height},
+                                                 camera.LargestZoom(), picturePosition);
+  // The worker gets its own copy: the store stays with this thread.
+  preparing = screen.pictures->Prepare(pictureLink.Value(), ToImageSize(decoded),
+                                       [copy = *bytes]() mutable -> Expected<std::vector<std::uint8_t>> {
+                                         return std::move(copy);
+                                       });
+}
+
+void DS_2D_Light::TakePicture(ScreenContext& screen, bool wait) {
+  if (!preparing || pictureQuad.picture.texture || (!wait && !preparing->Ready())) return;
+  // The pixels stay held with the texture, so that the other screens find them.
+  const Expected<DecodedImage>& image = preparing->Result();
+  std::shared_ptr<gpu::Texture> texture;
+  if (image && screen.device != nullptr) texture = gpu::CreateTextureFromImage(*screen.device, *image, 1);
+  if (!texture) {
+    std::fprintf(stderr, "DS_2D_Light: the picture \"%s\" (%lld) could not be loaded (%s); the scene shows black\n",
+                 DiagnosticText(pictureLink.Path()).c_str(), static_cast<long long>(pictureLink.Stamp()),
+                 image ? "no texture" : DiagnosticText(image.error()).c_str());
+    texture = BlackPicture(screen.device).texture;
+  }
+  pictureQuad.picture.texture = texture;
+  pictureQuad.drawTexture = std::move(texture);
+}
+
+void DS_2D_Light::DropPicture() {
+  preparing.reset();
+  if (!preparedApart) return;
+  pictureQuad.picture.texture.reset();
+  pictureQuad.drawTexture.reset();
+  sceneSoFar.reset();
 }
 
 void DS_2D_Light::LoadPicture(ScreenContext& screen) {

@@ -27,6 +27,7 @@
 
 #include "archive/iof_stream.h"
 #include "document/file_link.h"
+#include "document/picture_preparer.h"
 #include "drawing/ds_abrender.h"
 #include "drawing/picture_quad.h"
 #include "drawing/screen_context.h"
@@ -104,6 +105,26 @@ class DS_2D_Light : public DS_ABRender {
   // on its screen and lay out again (before that, preparing loads it).
   virtual void OnPictureChanged();
 
+  // ---- A photo prepared apart (the screen has a PicturePreparer) ----
+  // When the scene's picture is one embedded still picture, preparing the
+  // slide reads only its size; its pixels are decoded off the frame loop, at
+  // the size the largest screen can show at the camera's largest zoom, and
+  // uploaded while the slide is current or next. Layout, layers and the camera
+  // keep working in the picture's own pixels whatever size the texture has.
+  //
+  // Starts decoding the picture; nothing when it is loaded, asked for or not prepared apart.
+  void RequestPicture(ScreenContext& screen);
+  // Uploads the decoded picture to the screen's device once it is ready; with
+  // `wait`, waits for it (a slide becoming current with its picture not yet
+  // decoded). A picture that fails shows black, with one line on standard error.
+  void TakePicture(ScreenContext& screen, bool wait);
+  // Lets the texture and any decode in progress go; the layout stays.
+  void DropPicture();
+  // Whether the picture is prepared apart, and whether its texture or a decode
+  // of it is held.
+  bool PreparesPictureApart() const { return preparedApart; }
+  bool HoldsPicture() const { return pictureQuad.picture.texture != nullptr || preparing != nullptr; }
+
   // Arms the camera (restarting its drift); returns whether it was armed.
   bool ArmCamera();
   bool IsCameraArmed() const { return camera.IsArmed(); }
@@ -125,6 +146,9 @@ class DS_2D_Light : public DS_ABRender {
   PictureSize LoadedPictureSize() const { return {pictureQuad.picture.width, pictureQuad.picture.height}; }
   // Loads the picture into the picture quad (texture, size, corners).
   void LoadPicture(ScreenContext& screen);
+  // Lays the picture quad out for a picture to be prepared apart (its size
+  // read from its header, no texture yet); false when the picture is not one.
+  bool PlanPictureApart(ScreenContext& screen);
   // The objects from the last to the first; `count` is the number of
   // background readers (plus one when the scene needs the texture itself).
   void LayerPass(ScreenContext& screen, std::span<const std::shared_ptr<DS_ABObj>> visualObjects, int count);
@@ -150,6 +174,10 @@ class DS_2D_Light : public DS_ABRender {
   // The screen the scene was prepared for; null before. Only the picture
   // link's change, which comes without a screen, needs it.
   ScreenContext* preparedFor = nullptr;
+  // The picture comes through the screen's PicturePreparer.
+  bool preparedApart = false;
+  // Its decode, held from the request until the picture is let go.
+  std::shared_ptr<const PreparedPicture> preparing;
 };
 
 }  // namespace tl

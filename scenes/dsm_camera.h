@@ -46,6 +46,8 @@ class DSM_Camera : public DS_IOF_Item {
   // Advance; the clock keeps its time. Returns whether it was armed before.
   bool ArmCamera();
   bool IsArmed() const { return armed == 1; }
+  // The most the camera ever magnifies the picture: its zoom when it drifts.
+  float LargestZoom() const { return motion.Value() != 0 ? zoom.Derived() : 1.0f; }
 
   // Non-zero: the camera drifts.
   MediaParamT<std::int32_t> motion;

@@ -91,13 +91,34 @@ void DS_SlideShow_Light::Advance(ScreenContext& screen, float time) {
     }
     SetFadeAlpha(f);
   }
+  // Uploading a decoded picture is cheap; its decode happened on the worker.
+  if (DS_SlideContainer* next = NextSlide(); next != nullptr && next->scene) next->scene->TakePicture(screen, false);
   DS_SlideContainer& slide = *currentSlide;
   if (slide.scene) slide.scene->Advance(screen, time);
   for (const auto& object : slide.visualObjects) object->Advance(screen, time);
   for (const auto& object : slide.soundObjects) object->Advance(screen, time);
 }
 
+DS_SlideContainer* DS_SlideShow_Light::NextSlide() const {
+  if (slides.size() < 2) return nullptr;
+  return slides[std::min<std::size_t>(nextSlide, slides.size() - 1)].get();
+}
+
+void DS_SlideShow_Light::HoldPictures(ScreenContext& screen) {
+  DS_SlideContainer* next = NextSlide();
+  for (const auto& slide : slides) {
+    if (slide->scene && slide != currentSlide && slide.get() != next) slide->scene->DropPicture();
+  }
+  if (currentSlide->scene) {
+    currentSlide->scene->RequestPicture(screen);
+    currentSlide->scene->TakePicture(screen, true);
+  }
+  // The next slide's picture decodes while this one shows.
+  if (next != nullptr && next->scene) next->scene->RequestPicture(screen);
+}
+
 void DS_SlideShow_Light::Activate(ScreenContext& screen) {
+  HoldPictures(screen);
   DS_SlideContainer& slide = *currentSlide;
   if (slide.scene) {
     if (const auto back = BackBufferSize(screen.device); back && back->width != 0) {

@@ -10,6 +10,9 @@
 //   show.SetPicturePosition(screen, position);
 //   each frame: show.Advance(screen, t); (inside the device's scene) show.Render(screen);
 //   around a device reset: show.ReleaseResources(screen); ... show.RestoreResources(screen);
+//
+// With a PicturePreparer on the screen, only the current and the next slide
+// hold their photos (ds_2d_light.h).
 
 #include <cstdint>
 #include <memory>
@@ -60,6 +63,12 @@ class DS_SlideShow_Light final : public DS_IOF_Item {
 
  private:
   void Activate(ScreenContext& screen);
+  // The slide after the current one; null with fewer than two slides.
+  DS_SlideContainer* NextSlide() const;
+  // Pictures prepared apart are held for the current slide (waiting for it if
+  // need be) and the next one (decoding while the current one shows), and let
+  // go for every other slide.
+  void HoldPictures(ScreenContext& screen);
   void CreateFadeQuad(ScreenContext& screen);
   void SetFadeAlpha(float f);
 

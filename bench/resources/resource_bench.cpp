@@ -157,11 +157,14 @@ void BM_Decode(benchmark::State& state) {
   ReportSizes(state);
 }
 
+// The store read, and every picture it embeds made (they are made at their first request).
 std::unique_ptr<DS_DocResManager> LoadStore(DocResDevice& device) {
   ResourceBuffer buffer(TheFixture().store);
   DS_IOF_ResourceReader reader(buffer);
-  return DS_DocResManager::Read(reader, device, ModuleSource{},
-                                [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+  auto store = DS_DocResManager::Read(reader, device, ModuleSource{},
+                                      [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+  for (const auto& [link, records] : store->EmbeddedFiles()) (void)store->GetTextureSet(link);
+  return store;
 }
 
 void BM_LoadDecodeOnly(benchmark::State& state) {

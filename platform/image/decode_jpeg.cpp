@@ -25,6 +25,8 @@ namespace {
 // Progressive files with thousands of tiny scans decode very slowly; no real
 // encoder writes more than a few dozen.
 constexpr int kMaxScans = 500;
+// libjpeg-turbo decodes at any number of eighths of the picture's size.
+constexpr unsigned kScaleDenominator = 8;
 
 struct JpegErrorManager {
   jpeg_error_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to us
@@ -69,8 +71,28 @@ void OnProgress(j_common_ptr cinfo) {
   }
 }
 
-// Stage 1: header, output colour space, output size. False after a libjpeg error.
-bool ReadHeader(JpegSession* session, const std::uint8_t* data, unsigned long size, long memoryLimit) {
+// Our error and progress handlers on a zeroed session.
+void StartSession(JpegSession& session) {
+  std::memset(&session, 0, sizeof session);
+  session.cinfo.err = jpeg_std_error(&session.error.pub);
+  session.error.pub.error_exit = OnFatalError;
+  session.error.pub.emit_message = OnMessage;
+  session.error.pub.output_message = DiscardOutput;
+  session.progress.progress_monitor = OnProgress;
+}
+
+struct SessionEnd {
+  JpegSession& session;
+  ~SessionEnd() {
+    if (session.created) jpeg_destroy_decompress(&session.cinfo);
+  }
+};
+
+// Stage 1: header, output colour space, output size: the smallest of libjpeg's
+// scales (eighths) that is at least minWidth × minHeight, or the picture's own
+// size. False after a libjpeg error.
+bool ReadHeader(JpegSession* session, const std::uint8_t* data, unsigned long size, long memoryLimit,
+                std::uint32_t minWidth, std::uint32_t minHeight) {
   if (setjmp(session->error.jump) != 0) return false;
   jpeg_create_decompress(&session->cinfo);
   session->created = true;
@@ -81,7 +103,12 @@ bool ReadHeader(JpegSession* session, const std::uint8_t* data, unsigned long si
   // libjpeg cannot turn CMYK into RGB; we do that after decoding.
   const bool cmyk = session->cinfo.jpeg_color_space == JCS_CMYK || session->cinfo.jpeg_color_space == JCS_YCCK;
   session->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-  jpeg_calc_output_dimensions(&session->cinfo);
+  session->cinfo.scale_denom = kScaleDenominator;
+  for (unsigned eighths = 1; eighths <= kScaleDenominator; ++eighths) {
+    session->cinfo.scale_num = eighths;
+    jpeg_calc_output_dimensions(&session->cinfo);
+    if (session->cinfo.output_width >= minWidth && session->cinfo.output_height >= minHeight) break;
+  }
   return true;
 }
 
@@ -117,26 +144,18 @@ void CmykToBgra(std::vector<std::uint8_t>& pixels, bool inverted) {
 
 }  // namespace
 
-Expected<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Expected<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                  ImageSize atLeast) {
   JpegSession session;
-  std::memset(&session, 0, sizeof session);
-  session.cinfo.err = jpeg_std_error(&session.error.pub);
-  session.error.pub.error_exit = OnFatalError;
-  session.error.pub.emit_message = OnMessage;
-  session.error.pub.output_message = DiscardOutput;
-  session.progress.progress_monitor = OnProgress;
-  struct Destroy {
-    JpegSession& session;
-    ~Destroy() {
-      if (session.created) jpeg_destroy_decompress(&session.cinfo);
-    }
-  } destroy{session};
+  StartSession(session);
+  const SessionEnd end{session};
 
   if (bytes.size() > ULONG_MAX) return Fail(ImageFileType::Jpeg, "file too large");
   // libjpeg's own working memory (whole-picture buffers of progressive files)
   // is held to the same budget as the pixels.
   const long memoryLimit = static_cast<long>(std::min<std::uint64_t>(limits.maxTotalBytes, LONG_MAX));
-  if (!ReadHeader(&session, bytes.data(), static_cast<unsigned long>(bytes.size()), memoryLimit)) {
+  if (!ReadHeader(&session, bytes.data(), static_cast<unsigned long>(bytes.size()), memoryLimit, atLeast.width,
+                  atLeast.height)) {
     return Fail(ImageFileType::Jpeg, session.error.message);
   }
   const jpeg_decompress_struct& cinfo = session.cinfo;
@@ -155,6 +174,20 @@ Expected<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const Dec
   }
   if (cinfo.out_color_space == JCS_CMYK) CmykToBgra(pixels, cinfo.saw_Adobe_marker != 0);
   return image;
+}
+
+Expected<ImageSize> ReadJpegSize(std::span<const std::uint8_t> bytes) {
+  JpegSession session;
+  StartSession(session);
+  const SessionEnd end{session};
+  if (bytes.size() > ULONG_MAX) return Fail(ImageFileType::Jpeg, "file too large");
+  // The header alone: a few kilobytes of working memory at most.
+  constexpr long kHeaderMemory = 1 << 20;
+  if (!ReadHeader(&session, bytes.data(), static_cast<unsigned long>(bytes.size()), kHeaderMemory, kOwnSize.width,
+                  kOwnSize.height)) {
+    return Fail(ImageFileType::Jpeg, session.error.message);
+  }
+  return ImageSize{session.cinfo.image_width, session.cinfo.image_height};
 }
 
 }  // namespace tl::image_detail

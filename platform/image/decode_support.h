@@ -65,7 +65,13 @@ class BitField {
 bool AnyAlphaBelowOpaque(const DecodedImage& image);
 
 // The decoders behind DecodeImage, one per file type.
-Expected<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+// A JPEG decodes at the smallest of libjpeg's scales that is at least `atLeast`
+// in both directions (its own size when none is smaller).
+inline constexpr ImageSize kOwnSize{UINT32_MAX, UINT32_MAX};
+Expected<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                  ImageSize atLeast = kOwnSize);
+// The size a JPEG's header states, reading nothing past the header.
+Expected<ImageSize> ReadJpegSize(std::span<const std::uint8_t> bytes);
 Expected<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
 Expected<DecodedImage> DecodeGif(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
 Expected<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);

@@ -29,6 +29,12 @@ enum class ImageFileType : std::uint8_t { Jpeg, Png, Gif, Bmp, Tga, Dds };
 
 const char* ImageFileTypeName(ImageFileType type);
 
+struct ImageSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const ImageSize&) const = default;
+};
+
 struct ImageFrame {
   std::vector<std::uint8_t> pixels;  // height × pitch bytes
   float delaySeconds = 0;            // how long the frame shows; 0 for stills and "no delay given"

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/image/decode_support.h"
+#include "platform/image/downscale.h"
 
 namespace tl {
 
@@ -67,6 +68,57 @@ Expected<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const De
       return image_detail::DecodeDds(bytes, limits);
   }
   return Error{"picture: unknown file type"};
+}
+
+namespace {
+
+// A PNG's size from its first chunk, which must be IHDR (big-endian width, height).
+Expected<ImageSize> ReadPngSize(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kIhdrEnd = 8 + 8 + 8;
+  static constexpr std::array<std::uint8_t, 4> kIhdr = {'I', 'H', 'D', 'R'};
+  if (bytes.size() < kIhdrEnd || !std::equal(kIhdr.begin(), kIhdr.end(), bytes.begin() + 12)) {
+    return image_detail::Fail(ImageFileType::Png, "no IHDR chunk first");
+  }
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | static_cast<std::uint32_t>(bytes[at + 3]);
+  };
+  return ImageSize{be32(16), be32(20)};
+}
+
+}  // namespace
+
+Expected<ImageSize> ReadImageSize(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+  const std::optional<ImageFileType> type = SniffImageFileType(bytes);
+  Expected<ImageSize> size = Error{"picture: not a file type that we decode"};
+  if (type == ImageFileType::Jpeg) {
+    size = image_detail::ReadJpegSize(bytes);
+  } else if (type == ImageFileType::Png) {
+    size = ReadPngSize(bytes);
+  } else {
+    DecodeLimits first = limits;
+    first.maxFrames = 1;
+    const auto image = DecodeImage(bytes, first);
+    if (!image) return Error{image.error()};
+    return ImageSize{image->width, image->height};
+  }
+  if (!size) return size;
+  if (auto fault = image_detail::CheckPictureSize(size->width, size->height, 4, 1, limits)) {
+    return image_detail::Fail(*type, *fault);
+  }
+  return size;
+}
+
+Expected<DecodedImage> DecodeImageAtMost(std::span<const std::uint8_t> bytes, ImageSize size,
+                                         const DecodeLimits& limits) {
+  DecodeLimits first = limits;
+  first.maxFrames = 1;
+  if (size.width == 0 || size.height == 0) return DecodeImage(bytes, first);
+  auto image = SniffImageFileType(bytes) == ImageFileType::Jpeg ? image_detail::DecodeJpeg(bytes, first, size)
+                                                                : DecodeImage(bytes, first);
+  if (!image || image->format != PixelFormat::A8R8G8B8) return image;
+  if (image->width <= size.width && image->height <= size.height) return image;
+  return AveragedDown(*image, {std::min(size.width, image->width), std::min(size.height, image->height)});
 }
 
 }  // namespace tl

@@ -55,4 +55,15 @@ std::optional<ImageFileType> SniffImageFileType(std::span<const std::uint8_t> by
 
 Expected<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 
+// The picture's own size (of its first frame). JPEG and PNG are read from
+// their headers alone; other types are decoded. A size outside `limits` fails.
+Expected<ImageSize> ReadImageSize(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+
+// The first frame at no more than `size` pixels in either direction (its own
+// size where that is smaller): JPEG through libjpeg's scaled decoding, then every
+// colour picture averaged down to exactly `size`. Pictures that are not colour
+// (A8, bump maps) keep their own size.
+Expected<DecodedImage> DecodeImageAtMost(std::span<const std::uint8_t> bytes, ImageSize size,
+                                         const DecodeLimits& limits = {});
+
 }  // namespace tl

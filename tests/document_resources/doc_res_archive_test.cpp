@@ -33,13 +33,13 @@ TEST(DocResArchiveTest, EveryVersionReadsItsTablesAndWritesThemBack) {
     const Bytes bytes = StoreBytes(FullSpec(), version);
     const auto store = fixture.Read(bytes);
 
-    ASSERT_EQ(store->TextureSets().size(), 2u);
-    const TextureSet& dusk = store->TextureSets().at({u"C:\\pics\\dusk.png", 1190000000});
+    EXPECT_TRUE(store->TextureSets().empty()) << "pictures are decoded at their first request";
+    const TextureSet& dusk = store->GetTextureSet({u"C:\\pics\\dusk.png", 1190000000});
     ASSERT_EQ(dusk.textures.size(), 1u);
     EXPECT_EQ(dusk.width, 16);
     EXPECT_EQ(dusk.height, 9);
     EXPECT_FLOAT_EQ(dusk.aspect, 9.0f / 16.0f);
-    const TextureSet& flame = store->TextureSets().at({u"C:\\pics\\flame.gif", 1190000001});
+    const TextureSet& flame = store->GetTextureSet({u"C:\\pics\\flame.gif", 1190000001});
     EXPECT_EQ(flame.textures.size(), 3u);
     EXPECT_EQ(flame.durations, (std::vector<float>{0.18f, 0.1f, 2.0f}));
     EXPECT_EQ(store->EmbeddedFiles().size(), version >= 2 ? 4u : 2u) << "pictures and other files";
@@ -120,7 +120,8 @@ TEST(DocResArchiveTest, EveryCutOfAStoreReadsWithoutHarm) {
     StoreUnderTest fixture;
     const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     const auto store = fixture.Read(cut);
-    for (const auto& [link, set] : store->TextureSets()) {
+    for (const auto& [link, records] : store->EmbeddedFiles()) {
+      const TextureSet& set = store->GetTextureSet(link);
       EXPECT_TRUE(set.durations.empty() || set.durations.size() == set.textures.size()) << "cut at " << size;
     }
   }

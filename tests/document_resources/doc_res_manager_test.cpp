@@ -297,6 +297,7 @@ TEST_F(DocResStoreTest, DiagnosticsEscapeAndCutTheProjectsNames) {
   spec.pictures = {{{hostile, 1}, {DiskRecord(ToUtf8(hostile), {})}}};
   StoreUnderTest fixture({folder.Path()});
   const auto store = fixture.Read(StoreBytes(spec));
+  store->GetTextureSet({hostile, 1});  // the embedded picture, decoded at its first request
   store->GetTextureSet({hostile, 2});
   store->GetMesh({hostile, 3}, 32);
   ASSERT_GE(fixture.diagnostics.size(), 3u);

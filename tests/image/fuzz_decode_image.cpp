@@ -23,5 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     pixelSum = sum;
   }
+  // The photo path: the size from the header, then a decode at a quarter of it.
+  const auto stated = tl::ReadImageSize(std::span<const std::uint8_t>(data, size), limits);
+  if (stated) {
+    const tl::ImageSize quarter{(stated->width + 3) / 4, (stated->height + 3) / 4};
+    const auto reduced = tl::DecodeImageAtMost(std::span<const std::uint8_t>(data, size), quarter, limits);
+    if (reduced && reduced->frames[0].pixels.size() != std::size_t{reduced->pitch} * reduced->height) __builtin_trap();
+  }
   return 0;
 }

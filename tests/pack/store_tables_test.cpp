@@ -71,7 +71,7 @@ TEST(StoredTablesTest, TheStoreKeepsTheLastEntryOfALinkAndWritesItsOwnTables) {
   DS_IOF_R<ResourceBuffer> reader(buffer);
   DecodeOnlyDocResDevice device;
   const auto store = DS_DocResManager::Read(reader, device, ModuleSource{}, [](const std::string&) {});
-  EXPECT_EQ(store->TextureSets().at({u"b.png", 2}).width, 3) << "the later entry";
+  EXPECT_EQ(store->GetTextureSet({u"b.png", 2}).width, 3) << "the later entry";
 
   const StoredTables tables = store->Tables();
   ASSERT_EQ(tables.pictures.size(), 2u);

@@ -14,15 +14,19 @@
 //     --sequence N       write the first N frames as a numbered sequence
 //     -o DIR             where pictures go (default: the current folder)
 //     --bench N          render N frames and print the time they took (and
-//                        how long the project took to load)
+//                        how long the project took to load, how long until
+//                        the first picture was drawn, the median and longest
+//                        frame, and the peak memory)
 //     --help, --version
 //
 // The show advances in fixed frames from time 0, as the saver's loop would:
 // a first frame shows the loading image, a second loads the project, and
 // every later frame advances the show by 1/fps seconds and draws it.
 
+#include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -249,6 +253,8 @@ int Run(const Options& options) {
     return 1;
   }
   gpu::Device& device = **made;
+  PicturePreparer pictures;
+  setup.pictures = &pictures;
   ScenePlayer player(setup);
   player.Select(&device);
 
@@ -276,9 +282,17 @@ int Run(const Options& options) {
 
   const double cpuStart = CpuSeconds();
   const auto wallStart = std::chrono::steady_clock::now();
+  std::vector<double> frameSeconds;
+  double firstPictureSeconds = 0;
   for (long frame = 0; frame <= lastFrame; ++frame) {
     const double time = static_cast<double>(frame) / options.fps;
+    const auto frameStart = std::chrono::steady_clock::now();
     player.Step(static_cast<float>(time));
+    if (frame == 0 && options.bench > 0) {
+      // The first picture counts once it is drawn.
+      (void)device.GetBackBuffer()->ReadBack();
+      firstPictureSeconds = loadSeconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    }
     std::vector<std::filesystem::path> outputs;
     if (frame < options.sequence) {
       char name[32];
@@ -295,6 +309,9 @@ int Run(const Options& options) {
       std::cout << path.string() << '\n';
     }
     device.Present();
+    if (options.bench > 0) {
+      frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+    }
   }
   if (options.bench > 0) {
     // The device may still be drawing queued frames: wait for the last one.
@@ -305,6 +322,17 @@ int Run(const Options& options) {
     std::printf("frames %ld  size %dx%d  cpu %.3f ms/frame  wall %.3f ms/frame  %.1f frames/s  load %.0f ms\n",
                 lastFrame + 1, options.width, options.height, cpu * 1000 / frames, wall * 1000 / frames, frames / wall,
                 loadSeconds * 1000);
+    // Frames after the first, which waited for the first picture.
+    std::vector<double> later(frameSeconds.begin() + (frameSeconds.size() > 1 ? 1 : 0), frameSeconds.end());
+    const auto longest = std::max_element(later.begin(), later.end());
+    const long longestFrame = later.empty() ? 0 : 1 + (longest - later.begin());
+    const double longestSeconds = later.empty() ? 0.0 : *longest;
+    std::sort(later.begin(), later.end());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("first picture %.0f ms  median frame %.2f ms  longest frame %.2f ms (frame %ld)  peak memory %.0f MB\n",
+                firstPictureSeconds * 1000, later.empty() ? 0.0 : later[later.size() / 2] * 1000,
+                longestSeconds * 1000, longestFrame, static_cast<double>(usage.ru_maxrss) / 1024);
   }
   return 0;
 }
