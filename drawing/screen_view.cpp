@@ -3,6 +3,8 @@
 #include <cmath>
 #include <span>
 
+#include "drawing/bar_quads.h"
+
 namespace tl {
 namespace {
 
@@ -14,21 +16,6 @@ float Dimension(std::uint32_t value) { return static_cast<float>(value == 0 ? 1u
 // z between them.
 constexpr float kNear = -5000.0f;
 constexpr float kFar = 5000.0f;
-
-BarQuad Bar(float left, float top, float right, float bottom) {
-  return {{{left, bottom, 0, 1, kBarColor},
-           {left, top, 0, 1, kBarColor},
-           {right, bottom, 0, 1, kBarColor},
-           {right, top, 0, 1, kBarColor}}};
-}
-
-BarQuad Moved(BarQuad bar, float dx, float dy) {
-  for (DX_V::TLC& vertex : bar) {
-    vertex.x += dx;
-    vertex.y += dy;
-  }
-  return bar;
-}
 
 // A bar's extent from 0 to a fitted edge: the whole pixels before the edge,
 // plus the pixel the edge falls in when there are any, so that no partly

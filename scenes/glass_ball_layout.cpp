@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawing/bar_quads.h"
 #include "platform/math/matrix.h"
 
 namespace tl {
@@ -16,21 +17,6 @@ constexpr float kBaseDepth = 600;
 constexpr float kHalfBall = 250;
 
 float Size(std::uint32_t value) { return static_cast<float>(value == 0 ? 1u : value); }
-
-BarQuad BarRect(float left, float top, float right, float bottom) {
-  return {{{left, bottom, 0, 1, kBarColor},
-           {left, top, 0, 1, kBarColor},
-           {right, bottom, 0, 1, kBarColor},
-           {right, top, 0, 1, kBarColor}}};
-}
-
-BarQuad Moved(BarQuad bar, float dx, float dy) {
-  for (DX_V::TLC& vertex : bar) {
-    vertex.x += dx;
-    vertex.y += dy;
-  }
-  return bar;
-}
 
 }  // namespace
 
@@ -67,9 +53,9 @@ BallLayout LayOutBall(const Matrix& cameraAndFill, const ContainedRect& backdrop
   // size here, so each bar runs along the backdrop's edge (from its top or
   // left), not from the output's corner.
   const float left = std::trunc(r.x0) + 1, top = std::trunc(r.y0) + 1;
-  out.bars[0] = BarRect(0, r.y0, left, r.y0 + std::trunc(r.fh));
+  out.bars[0] = Bar(0, r.y0, left, r.y0 + std::trunc(r.fh));
   out.bars[1] = Moved(out.bars[0], r.x0 + r.fw, 0);
-  out.bars[2] = BarRect(r.x0, 0, r.x0 + std::trunc(r.fw), top);
+  out.bars[2] = Bar(r.x0, 0, r.x0 + std::trunc(r.fw), top);
   out.bars[3] = Moved(out.bars[2], 0, r.y0 + r.fh);
   // 7.
   const float scaledWidth = out.xScale * r.fw, scaledHeight = out.yScale * r.fh;

@@ -24,22 +24,6 @@ namespace {
 
 using gpu::test::Channel;
 
-Bytes Written(const DS_IOF_Item& item) {
-  MemorySink sink;
-  DS_IOF_W writer(sink);
-  item.Write(writer);
-  return sink.Take();
-}
-
-std::unique_ptr<FakeLake2D> ReadLake(std::span<const std::uint8_t> bytes, bool* fault = nullptr) {
-  ResourceBuffer buffer(bytes);
-  DS_IOF_ResourceReader reader(buffer);
-  auto scene = std::make_unique<FakeLake2D>();
-  scene->ReadItem(reader, ReadItemHeader(reader).version);
-  if (fault != nullptr) *fault = reader.Fault().has_value();
-  return scene;
-}
-
 const Guid kRipples = *GuidFromString(u"{5C0FFEE0-1A2B-4C3D-8E9F-00112233AA01}");
 
 TEST(LakeStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
@@ -60,7 +44,7 @@ TEST(LakeStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
   scene.PictureLink().SetValue(FileLinkKey{u"lake.png", 2});
   const Bytes bytes = Written(scene);
   bool fault = true;
-  const auto read = ReadLake(bytes, &fault);
+  const auto read = ReadStored<FakeLake2D>(bytes, &fault);
   EXPECT_FALSE(fault);
   EXPECT_FLOAT_EQ(read->tiling.Derived(), 3.0f) << "applied: the derived value follows";
   EXPECT_FLOAT_EQ(read->speed.Derived(), 0.4f);
@@ -76,7 +60,7 @@ TEST(LakeStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
   EXPECT_EQ(Written(*read), bytes);
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     bool cutFault = false;
-    ReadLake(std::span(bytes).first(length), &cutFault);
+    ReadStored<FakeLake2D>(std::span(bytes).first(length), &cutFault);
     ASSERT_TRUE(cutFault) << "cut at " << length;
   }
 }
@@ -91,7 +75,7 @@ TEST(LakeStoredForm, VersionOneKeepsEveryDefaultButTheBumpPicturesKey) {
   DS_2D_Light plain;
   plain.Write(w);
   bool fault = true;
-  const auto read = ReadLake(sink.Take(), &fault);
+  const auto read = ReadStored<FakeLake2D>(sink.Take(), &fault);
   EXPECT_FALSE(fault);
   const FakeLake2D defaults;
   EXPECT_EQ(read->bumpId, kRipples);

@@ -20,22 +20,6 @@
 namespace tl::test {
 namespace {
 
-Bytes Written(const DS_IOF_Item& item) {
-  MemorySink sink;
-  DS_IOF_W writer(sink);
-  item.Write(writer);
-  return sink.Take();
-}
-
-std::unique_ptr<FakeUndervater> ReadUnderwater(std::span<const std::uint8_t> bytes, bool* fault = nullptr) {
-  ResourceBuffer buffer(bytes);
-  DS_IOF_ResourceReader reader(buffer);
-  auto scene = std::make_unique<FakeUndervater>();
-  scene->ReadItem(reader, ReadItemHeader(reader).version);
-  if (fault != nullptr) *fault = reader.Fault().has_value();
-  return scene;
-}
-
 TEST(UnderwaterStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
   FakeUndervater scene;
   scene.Underwater().speed.SetValue(70);
@@ -45,7 +29,7 @@ TEST(UnderwaterStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHar
   scene.PictureLink().SetValue(FileLinkKey{u"reef.png", 4});
   const Bytes bytes = Written(scene);
   bool fault = true;
-  const auto read = ReadUnderwater(bytes, &fault);
+  const auto read = ReadStored<FakeUndervater>(bytes, &fault);
   EXPECT_FALSE(fault);
   EXPECT_EQ(read->Underwater().speed.Value(), 70u);
   EXPECT_FLOAT_EQ(read->Underwater().amplitude.Derived(), 120 * 0.000125f) << "applied: the derived value follows";
@@ -55,7 +39,7 @@ TEST(UnderwaterStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHar
   EXPECT_EQ(Written(*read), bytes);
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     bool cutFault = false;
-    ReadUnderwater(std::span(bytes).first(length), &cutFault);
+    ReadStored<FakeUndervater>(std::span(bytes).first(length), &cutFault);
     ASSERT_TRUE(cutFault) << "cut at " << length;
   }
 }
@@ -75,7 +59,7 @@ TEST(UnderwaterStoredForm, VersionOneHalvesTheStoredSpeedAndKeepsTheRestOfTheEff
     plain.PictureLink().SetValue(FileLinkKey{u"old.png", 9});
     plain.Write(w);
     bool fault = true;
-    const auto read = ReadUnderwater(sink.Take(), &fault);
+    const auto read = ReadStored<FakeUndervater>(sink.Take(), &fault);
     EXPECT_FALSE(fault);
     EXPECT_EQ(read->Underwater().speed.Value(), c.plays);
     EXPECT_FLOAT_EQ(read->Underwater().speed.Derived(), 0.02f * static_cast<float>(c.plays));

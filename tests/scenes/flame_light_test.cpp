@@ -23,24 +23,6 @@
 namespace tl::test {
 namespace {
 
-Bytes Written(const DS_IOF_Item& item) {
-  MemorySink sink;
-  DS_IOF_W writer(sink);
-  item.Write(writer);
-  return sink.Take();
-}
-
-// Reads a flame scene's stored form (its header first); the fault flag says
-// whether the reader met the end of the data.
-std::unique_ptr<DS_FlameLight> ReadFlame(std::span<const std::uint8_t> bytes, bool* fault = nullptr) {
-  ResourceBuffer buffer(bytes);
-  DS_IOF_ResourceReader reader(buffer);
-  auto scene = std::make_unique<DS_FlameLight>();
-  scene->ReadItem(reader, ReadItemHeader(reader).version);
-  if (fault != nullptr) *fault = reader.Fault().has_value();
-  return scene;
-}
-
 TEST(FlameStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
   DS_FlameLight scene;
   scene.fireEnabled.SetValue(0);
@@ -52,7 +34,7 @@ TEST(FlameStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
   scene.PictureLink().SetValue(FileLinkKey{u"hearth.png", 3});
   const Bytes bytes = Written(scene);
   bool fault = true;
-  const auto read = ReadFlame(bytes, &fault);
+  const auto read = ReadStored<DS_FlameLight>(bytes, &fault);
   EXPECT_FALSE(fault);
   EXPECT_EQ(read->fireEnabled.Value(), 0);
   EXPECT_EQ(read->flameOffset.Value(), 40u);
@@ -64,7 +46,7 @@ TEST(FlameStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
   EXPECT_EQ(Written(*read), bytes);
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     bool cutFault = false;
-    ReadFlame(std::span(bytes).first(length), &cutFault);
+    ReadStored<DS_FlameLight>(std::span(bytes).first(length), &cutFault);
     ASSERT_TRUE(cutFault) << "cut at " << length;
   }
 }
@@ -91,7 +73,7 @@ TEST(FlameStoredForm, VersionOneGivesTheFireItsSpeedAndDropsTheTwoOldPictures) {
   DS_2D_Light plain;
   plain.Write(w);
   bool fault = true;
-  const auto read = ReadFlame(sink.Take(), &fault);
+  const auto read = ReadStored<DS_FlameLight>(sink.Take(), &fault);
   EXPECT_FALSE(fault);
   EXPECT_EQ(read->flameOffset.Value(), 10u);
   EXPECT_EQ(read->fire->speed.Value(), 80u);

@@ -17,27 +17,12 @@
 #include "platform/math/matrix.h"
 #include "scenes/glass_ball_light.h"
 #include "scenes/glass_ball_textures.h"
+#include "tests/scenes/scene_test_support.h"
 
 namespace tl::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes Written(const DS_IOF_Item& item) {
-  MemorySink sink;
-  DS_IOF_W writer(sink);
-  item.Write(writer);
-  return sink.Take();
-}
-
-std::unique_ptr<DS_GlassBallLight> ReadBall(std::span<const std::uint8_t> bytes, bool* fault = nullptr) {
-  ResourceBuffer buffer(bytes);
-  DS_IOF_ResourceReader reader(buffer);
-  auto scene = std::make_unique<DS_GlassBallLight>();
-  scene->ReadItem(reader, ReadItemHeader(reader).version);
-  if (fault != nullptr) *fault = reader.Fault().has_value();
-  return scene;
-}
 
 // ---- Stored form -----------------------------------------------------------------------------
 
@@ -59,7 +44,7 @@ TEST(GlassBallStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm
   scene.PictureLink().SetValue(FileLinkKey{u"room.png", 2});
   const Bytes bytes = Written(scene);
   bool fault = true;
-  const auto read = ReadBall(bytes, &fault);
+  const auto read = ReadStored<DS_GlassBallLight>(bytes, &fault);
   EXPECT_FALSE(fault);
   EXPECT_EQ(read->overlay1Picture.Value(), (FileLinkKey{u"glints.png", 11}));
   EXPECT_EQ(read->overlay2Picture.Value(), (FileLinkKey{u"shelfpack.dll", 59})) << "default kept";
@@ -77,7 +62,7 @@ TEST(GlassBallStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm
   EXPECT_EQ(Written(*read), bytes);
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     bool cutFault = false;
-    ReadBall(std::span(bytes).first(length), &cutFault);
+    ReadStored<DS_GlassBallLight>(std::span(bytes).first(length), &cutFault);
     ASSERT_TRUE(cutFault) << "cut at " << length;
   }
 }
@@ -94,7 +79,7 @@ TEST(GlassBallStoredForm, EveryVersionReadsTheSameFields) {
     const std::size_t at = 3 + 1 + 2 * (std::size(DS_GlassBallLight::kClassName) - 1);
     for (std::size_t i = 0; i < 4; ++i) other[at + i] = static_cast<std::uint8_t>(version >> (8 * i));
     bool fault = true;
-    const auto read = ReadBall(other, &fault);
+    const auto read = ReadStored<DS_GlassBallLight>(other, &fault);
     EXPECT_FALSE(fault);
     EXPECT_EQ(read->motionMode.Value(), 1);
     EXPECT_EQ(read->lensDepth.Value(), 7u);

@@ -27,22 +27,6 @@
 namespace tl::test {
 namespace {
 
-Bytes Written(const DS_IOF_Item& item) {
-  MemorySink sink;
-  DS_IOF_W writer(sink);
-  item.Write(writer);
-  return sink.Take();
-}
-
-std::unique_ptr<DS_MatrixCodeLight> ReadCode(std::span<const std::uint8_t> bytes, bool* fault = nullptr) {
-  ResourceBuffer buffer(bytes);
-  DS_IOF_ResourceReader reader(buffer);
-  auto scene = std::make_unique<DS_MatrixCodeLight>();
-  scene->ReadItem(reader, ReadItemHeader(reader).version);
-  if (fault != nullptr) *fault = reader.Fault().has_value();
-  return scene;
-}
-
 TEST(MatrixCodeStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
   DS_MatrixCodeLight scene;
   scene.cellSize.SetValue(12);
@@ -58,7 +42,7 @@ TEST(MatrixCodeStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHar
   scene.PictureLink().SetValue(FileLinkKey{u"city.png", 3});
   const Bytes bytes = Written(scene);
   bool fault = true;
-  const auto read = ReadCode(bytes, &fault);
+  const auto read = ReadStored<DS_MatrixCodeLight>(bytes, &fault);
   EXPECT_FALSE(fault);
   EXPECT_EQ(read->cellSize.Value(), 12u);
   EXPECT_EQ(read->density.Value(), 70u);
@@ -74,7 +58,7 @@ TEST(MatrixCodeStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHar
   EXPECT_EQ(Written(*read), bytes);
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     bool cutFault = false;
-    ReadCode(std::span(bytes).first(length), &cutFault);
+    ReadStored<DS_MatrixCodeLight>(std::span(bytes).first(length), &cutFault);
     ASSERT_TRUE(cutFault) << "cut at " << length;
   }
 }
@@ -91,7 +75,7 @@ TEST(MatrixCodeStoredForm, VersionOneHasNoGlyphPictureAndKeepsTheStockStrip) {
   DS_2D_Light plain;
   plain.Write(w);
   bool fault = true;
-  const auto read = ReadCode(sink.Take(), &fault);
+  const auto read = ReadStored<DS_MatrixCodeLight>(sink.Take(), &fault);
   EXPECT_FALSE(fault);
   EXPECT_EQ(read->cellSize.Value(), 8u);
   EXPECT_EQ(read->displayMode.Value(), 2);

@@ -12,6 +12,13 @@
 
 namespace tl::test {
 
+Bytes Written(const DS_IOF_Item& item) {
+  MemorySink sink;
+  DS_IOF_W writer(sink);
+  item.Write(writer);
+  return sink.Take();
+}
+
 Bytes PngOf(std::uint32_t width, std::uint32_t height,
             const std::function<Argb(std::uint32_t, std::uint32_t)>& colorAt) {
   DecodedImage image;

@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "archive/guid.h"
+#include "archive/iof_reader.h"
+#include "archive/item.h"
+#include "archive/resource_buffer.h"
 #include "document/doc_res_gpu.h"
 #include "document/doc_res_manager.h"
 #include "document/file_link.h"
@@ -23,6 +27,21 @@ namespace tl::test {
 
 using Bytes = std::vector<std::uint8_t>;
 using gpu::Argb;
+
+// An item's stored form, its header first, as its Write makes it.
+Bytes Written(const DS_IOF_Item& item);
+
+// Reads a scene's stored form (its header first); the fault flag says whether
+// the reader met the end of the data.
+template <class Scene>
+std::unique_ptr<Scene> ReadStored(std::span<const std::uint8_t> bytes, bool* fault = nullptr) {
+  ResourceBuffer buffer(bytes);
+  DS_IOF_ResourceReader reader(buffer);
+  auto scene = std::make_unique<Scene>();
+  scene->ReadItem(reader, ReadItemHeader(reader).version);
+  if (fault != nullptr) *fault = reader.Fault().has_value();
+  return scene;
+}
 
 // A PNG of width × height whose pixel (x, y) is colorAt(x, y).
 Bytes PngOf(std::uint32_t width, std::uint32_t height,

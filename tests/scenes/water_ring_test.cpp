@@ -128,13 +128,6 @@ TEST(WaterSurface, TheRefractionTableBendsLikeWater) {
   EXPECT_EQ(table[255].color, 0u);
 }
 
-Bytes Written(const DS_IOF_Item& item) {
-  MemorySink sink;
-  DS_IOF_W writer(sink);
-  item.Write(writer);
-  return sink.Take();
-}
-
 TEST(WaterRingStoredForm, WrittenAndReadBackAndCutAnywhereWithoutHarm) {
   DS_WaterRingLight scene;
   scene.waveSpeed.SetValue(10);
