@@ -22,8 +22,6 @@
 namespace tl::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 // ---- Stored form -----------------------------------------------------------------------------
 
 TEST(GlassBallStoredForm, WrittenAndReadBackByteForByteAndCutAnywhereWithoutHarm) {
