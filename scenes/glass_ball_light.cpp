@@ -291,6 +291,9 @@ void DS_GlassBallLight::SetPicturePosition(ScreenContext& screen, std::int32_t p
 bool DS_GlassBallLight::NeedsSceneTexture() const { return ballHidden.Value() == 0; }
 
 void DS_GlassBallLight::LayOut(ScreenContext& screen, std::uint32_t width, std::uint32_t height) {
+  // The view belongs to the screen and outlives this slide: its picture
+  // position stays the user's, whatever the ball's own fits use.
+  const std::int32_t userPosition = screen.view.position;
   // 1. and 2.
   DS_2D_Light::Resize(screen, width, height);
   screen.view.Fit(screen.device, width, height, backdropSize, backdropPosition, false);
@@ -310,6 +313,7 @@ void DS_GlassBallLight::LayOut(ScreenContext& screen, std::uint32_t width, std::
   for (std::size_t i = 0; i < barMeshes.size(); ++i) Fill(barMeshes[i], layout.bars[i]);
   // 9.
   screen.view.Fit(screen.device, width, height, backdropSize, kPositionFit, false);
+  screen.view.position = userPosition;
 }
 
 BallCamera DS_GlassBallLight::AimCamera(ScreenContext& screen, bool refraction) const {

@@ -247,6 +247,20 @@ TEST_F(GlassBallScene, AHiddenBallDrawsExactlyAsThePlainScene) {
   EXPECT_EQ(Frame(*scene, 0.5f).pixels, expected.pixels);
 }
 
+// The screen's view is shared by the slides: a ball's frames leave the
+// user's picture position in it, so the slide after the ball is laid out as
+// before it (it was left fitted, with bars, whatever the user chose).
+TEST_F(GlassBallScene, TheSlideAfterTheBallKeepsTheUsersPicturePosition) {
+  auto plain = Prepare(std::make_unique<DS_2D_Light>(), kPositionFill);
+  const auto before = Frame(*plain, 0.5f);
+  scene = Prepare(Plain(), kPositionFill);
+  Frame(*scene, 0.5f);
+  Frame(*scene, 1.0f);
+  EXPECT_EQ(screen.view.position, kPositionFill);
+  plain->Resize(screen, kWidth, kHeight);
+  EXPECT_EQ(Frame(*plain, 0.5f).pixels, before.pixels);
+}
+
 TEST_F(GlassBallScene, APushedTargetIsLaidOutForAndPoppedBack) {
   scene = Prepare(Plain());
   Frame(*scene, 0.5f);
