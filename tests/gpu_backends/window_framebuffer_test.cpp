@@ -1,7 +1,10 @@
 // A back buffer of the window's size is the window's own framebuffer: a
 // frame of every kind of draw lands on the same pixels, upright, as on a
 // headless device, read back before Present and shown by it; a back buffer
-// of another size still goes through a texture and is shown scaled.
+// of another size still goes through a texture and is shown scaled. The
+// window has no depth buffer: a frame that tests depth continues in a
+// texture from its first such draw, and the frames after it return to the
+// window once one does not test depth.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,23 @@ TEST(WindowDeviceFramebuffer, DrawsTheSamePixelsAsAHeadlessDeviceUprightAndShows
     ASSERT_EQ(shot.pixels.size(), static_cast<std::size_t>(kWidth * kHeight));
     if (c.intoWindow) {
       EXPECT_EQ(FirstDifference(Rgb(shot.pixels), expected, kWidth), "") << "what the window shows";
+      // The depth test held the next frame out of the window; a frame without
+      // it brings the following ones back, and each shows what it drew.
+      EXPECT_FALSE(gl->DrawsIntoWindow());
+      for (const bool expectedIntoWindow : {false, true}) {
+        ASSERT_TRUE((*device)->BeginScene());
+        (*device)->Clear(ClearFlags::Target | ClearFlags::ZBuffer, 0xFF102030, 1.0f);
+        (*device)->SetRenderState(RenderState::ZEnable, false);
+        (*device)->SetFVF(kScreenFvf);
+        ASSERT_TRUE(DrawRect(**device, 8, 8, 16, 12, 0.5f, 0xFFFFFF00));
+        ASSERT_TRUE((*device)->EndScene());
+        EXPECT_EQ(gl->DrawsIntoWindow(), expectedIntoWindow);
+        ASSERT_TRUE((*device)->Present());
+        EXPECT_TRUE(gl->DrawsIntoWindow());
+        const Screenshot plain = TakeScreenshot(**window);
+        EXPECT_EQ(Hex(plain.At(10, 9) & kRgb), Hex(0xFFFF00));
+        EXPECT_EQ(Hex(plain.At(20, 20) & kRgb), Hex(0x102030));
+      }
     } else {
       for (const Mark& m : marks) {
         if (m.large) {

@@ -40,8 +40,9 @@ class GlContext {
   virtual bool Present(GLuint framebuffer, int width, int height) = 0;
 
   // With the context current: whether a back buffer of these parameters can
-  // be the window's own framebuffer (the window's size, the depth it needs,
-  // and GL able to draw it upright), which saves the copy at every Present.
+  // be the window's own framebuffer (the window's size, and GL able to draw
+  // it upright), which saves the copy at every Present. The window has no
+  // depth buffer: the device leaves it for a frame that needs one.
   virtual bool WindowFramebufferFits(const PresentParameters&) { return false; }
 
   // At device creation and Reset, with the context current: fills in what

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/gpu/gl/state_index.h"
 
@@ -89,10 +90,10 @@ bool GlDevice::CreateBackBuffer(const PresentParameters& parameters) {
     return false;
   parameters_ = parameters;
   backBuffer_ = std::make_shared<GlSurface>(nullptr, 0, nullptr);
+  windowImage_.reset();
+  textureImage_.reset();
+  depthTestedThisFrame_ = depthTestedLastFrame_ = false;
   ChooseBackBufferImage();
-  // With the window's framebuffer the window's depth buffer serves it; this
-  // one serves the render targets that are drawn with the automatic depth
-  // surface set.
   autoDepth_.reset();
   if (parameters.autoDepthStencil)
     autoDepth_ =
@@ -101,13 +102,18 @@ bool GlDevice::CreateBackBuffer(const PresentParameters& parameters) {
 }
 
 void GlDevice::ChooseBackBufferImage() {
-  const bool intoWindow = context_->WindowFramebufferFits(parameters_);
+  const bool intoWindow = !depthTestedLastFrame_ && context_->WindowFramebufferFits(parameters_);
   if (backBuffer_->Image() && intoWindow == drawsIntoWindow_) return;
   drawsIntoWindow_ = intoWindow;
-  backBuffer_->ReplaceImage(intoWindow ? std::make_shared<GlImage>(context_, parameters_.width, parameters_.height,
-                                                                   GlImage::WindowFramebuffer{})
-                                       : std::make_shared<GlImage>(context_, Format::A8R8G8B8, parameters_.width,
-                                                                   parameters_.height, 1, Usage::RenderTarget));
+  if (intoWindow && !windowImage_) {
+    windowImage_ =
+        std::make_shared<GlImage>(context_, parameters_.width, parameters_.height, GlImage::WindowFramebuffer{});
+  }
+  if (!intoWindow && !textureImage_) {
+    textureImage_ = std::make_shared<GlImage>(context_, Format::A8R8G8B8, parameters_.width, parameters_.height, 1,
+                                              Usage::RenderTarget);
+  }
+  backBuffer_->ReplaceImage(intoWindow ? windowImage_ : textureImage_);
 }
 
 void GlDevice::RestoreDefaultStates() {
@@ -217,7 +223,9 @@ bool GlDevice::Present() {
   }
   WaitForPreviousFrame();
   // A window that changed its size (a preview whose parent grew) gets the
-  // frames that follow copied and scaled, until it has the size again.
+  // frames that follow copied and scaled, until it has the size again; and
+  // frames that test depth stay out of the window until one does not.
+  depthTestedLastFrame_ = std::exchange(depthTestedThisFrame_, false);
   ChooseBackBufferImage();
   TakeGlCounts();
   lastStats_ = stats_;
@@ -249,8 +257,16 @@ void GlDevice::Clear(std::uint32_t clearFlags, Argb color, float z) {
   GLbitfield mask = 0;
   if (clearFlags & ClearFlags::Target) mask |= GL_COLOR_BUFFER_BIT;
   // Clearing depth with no depth surface bound changes nothing (the drawing
-  // code does it while rendering off-screen).
-  if ((clearFlags & ClearFlags::ZBuffer) && depthSurface_) mask |= GL_DEPTH_BUFFER_BIT;
+  // code does it while rendering off-screen). The window has no depth
+  // buffer: the surface is cleared once it is next attached.
+  if ((clearFlags & ClearFlags::ZBuffer) && depthSurface_) {
+    if (renderTarget_->Image()->IsWindow()) {
+      depthSurface_->Depth()->pendingClear = std::clamp(z, 0.0f, 1.0f);
+    } else {
+      mask |= GL_DEPTH_BUFFER_BIT;
+      depthSurface_->Depth()->pendingClear.reset();
+    }
+  }
   if (mask == 0) return;
   context_->Cache().SetClearMasks(mask & GL_COLOR_BUFFER_BIT, mask & GL_DEPTH_BUFFER_BIT);
   const ColorValue c = ArgbToColor(color);

@@ -9,7 +9,10 @@
 // the window when it presents, unless it has the window's size: then it is
 // the window's own framebuffer (row 0 at the bottom), drawn with GL's clip
 // origin at the upper left and the viewport turned, so that the same
-// geometry lands on the same pixels, upright, and Present only swaps.
+// geometry lands on the same pixels, upright, and Present only swaps. The
+// window has no depth buffer: the first draw of a frame that tests depth on
+// the back buffer carries the frame so far into the texture, and the device
+// stays there while frames keep testing depth.
 //
 // The members are defined by concern: gl_device.cpp (creation, resources, the
 // frame), gl_device_states.cpp (states, transforms, textures, lights),
@@ -108,8 +111,12 @@ class GlDevice final : public Device {
   explicit GlDevice(std::shared_ptr<GlContext> context);
   bool CreateBackBuffer(const PresentParameters& parameters);
   // The back buffer's image: the window's framebuffer while it has the
-  // window's size, else a texture.
+  // window's size and the last frame did not test depth, else a texture.
   void ChooseBackBufferImage();
+  // Before a draw: a draw that tests depth on the back buffer moves the frame
+  // out of the window, which has no depth buffer.
+  void LeaveWindowIfDepthIsTested();
+  void MoveFrameOutOfWindow();
   void RestoreDefaultStates();
   // Reports wrong use; always returns false so callers can `return Misuse(...)`.
   bool Misuse(const std::string& message);
@@ -142,8 +149,12 @@ class GlDevice final : public Device {
   std::size_t streamOffset_ = 0, streamStride_ = 0;
   std::shared_ptr<GlIndexBuffer> indices_;
   std::shared_ptr<GlSurface> backBuffer_, autoDepth_, renderTarget_, depthSurface_;
-  // The back buffer is the window's framebuffer, its depth the window's.
+  // The back buffer is the window's framebuffer.
   bool drawsIntoWindow_ = false;
+  // Whether a draw of this frame, or of the last one, tested depth on the back buffer.
+  bool depthTestedThisFrame_ = false, depthTestedLastFrame_ = false;
+  // The back buffer's images, each made when first needed.
+  std::shared_ptr<GlImage> windowImage_, textureImage_;
   Viewport viewport_{};
   CooperativeLevel level_ = CooperativeLevel::Ok;
   bool inScene_ = false;

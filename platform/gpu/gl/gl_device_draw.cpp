@@ -152,6 +152,7 @@ bool GlDevice::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std:
   if (streamOffset_ + last * streamStride_ + vertexSize > stream_->Size())
     return Misuse("DrawPrimitive: the vertex buffer is too small for the draw");
   context_->MakeCurrent();
+  LeaveWindowIfDepthIsTested();
   BindTarget();
   ApplyFixedState();
   if (!ApplyProgram()) return false;
@@ -188,6 +189,7 @@ bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex,
   if (!inside(indices_->MaxIndex()) && !inside(indices_->MaxIndex(startIndex, indexCount)))
     return Misuse("DrawIndexedPrimitive: an index points past the end of the vertex buffer");
   context_->MakeCurrent();
+  LeaveWindowIfDepthIsTested();
   BindTarget();
   ApplyFixedState();
   if (!ApplyProgram()) return false;
@@ -212,6 +214,7 @@ bool GlDevice::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount,
   const std::uint64_t bytes = (count - 1) * stride + vertexSize;
   if (bytes > vertices.size()) return Misuse("DrawPrimitiveUP: fewer vertex bytes than the draw needs");
   context_->MakeCurrent();
+  LeaveWindowIfDepthIsTested();
   BindTarget();
   ApplyFixedState();
   if (!ApplyProgram()) return false;

@@ -36,9 +36,8 @@ void GlDevice::BindTarget() {
   GlStateCache& cache = context_->Cache();
   if (renderTarget_->Image()->IsWindow()) {
     // Row 0 of the window is its bottom: GL's window y runs up from there, so
-    // the viewport's top row y lies at height − y − viewport height. The
-    // depth buffer is the window's whichever depth surface is set (only the
-    // automatic one can be, and without one the depth test is off).
+    // the viewport's top row y lies at height − y − viewport height. Draws
+    // that test depth never come here (LeaveWindowIfDepthIsTested).
     cache.BindDrawFramebuffer(0);
     cache.SetUpperLeftOrigin(true);
     const int height = renderTarget_->Desc().height;
@@ -59,7 +58,37 @@ void GlDevice::BindTarget() {
     depthAttachmentKnown_ = true;
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? depth->Name() : 0);
   }
+  if (depth && depth->pendingClear) {
+    cache.SetClearMasks(false, true);
+    glClearDepth(*depth->pendingClear);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    depth->pendingClear.reset();
+  }
   cache.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+}
+
+void GlDevice::LeaveWindowIfDepthIsTested() {
+  if (renderTarget_ != backBuffer_ || !depthSurface_ || Render(RenderState::ZEnable) == 0) return;
+  depthTestedThisFrame_ = true;
+  if (renderTarget_->Image()->IsWindow()) MoveFrameOutOfWindow();
+}
+
+void GlDevice::MoveFrameOutOfWindow() {
+  if (!textureImage_) {
+    textureImage_ = std::make_shared<GlImage>(context_, Format::A8R8G8B8, parameters_.width, parameters_.height, 1,
+                                              Usage::RenderTarget);
+  }
+  // The frame so far, turned upright (row 0 of the window is its bottom).
+  GlStateCache& cache = context_->Cache();
+  cache.BindReadFramebuffer(0);
+  cache.BindDrawFramebuffer(framebuffer_);
+  attachedColor_ = textureImage_;
+  attachedLevel_ = 0;
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(), 0);
+  const int width = parameters_.width, height = parameters_.height;
+  glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  backBuffer_->ReplaceImage(textureImage_);
+  drawsIntoWindow_ = false;
 }
 
 }  // namespace tl::gpu::gl

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -70,6 +71,10 @@ class GlDepthBuffer {
   GLuint Name() const { return name_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+
+  // A clear that waits until the buffer is next attached: asked for while
+  // the window, which has no depth buffer, was the target.
+  std::optional<float> pendingClear;
 
  private:
   std::shared_ptr<GlContext> context_;

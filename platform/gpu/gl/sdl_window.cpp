@@ -8,9 +8,6 @@
 namespace tl::gpu::gl {
 namespace {
 
-// The window's depth buffer has the bits of the device's automatic depth surface (D16).
-constexpr int kWindowDepthBits = 16;
-
 Error SdlError(const std::string& what) { return Error{"SDL: " + what + " failed (" + SDL_GetError() + ")"}; }
 
 // Once started, SDL's video and its GL library stay for the life of the
@@ -54,10 +51,11 @@ std::string StartVideo(SdlVideo video) {
   return {};
 }
 
-// What every context of ours asks for. A window that is shown gets a depth
-// buffer, for a back buffer drawn straight into the window; the off-screen
-// fallback draws into the device's own targets only. No stencil.
-void SetGlAttributes(SdlVideo video) {
+// What every context of ours asks for. No depth and no stencil: a window
+// framebuffer with a depth buffer keeps Mesa's software rasterizer off its fast
+// path for plain textured quads, so the device draws a frame that needs depth
+// into its own targets instead.
+void SetGlAttributes() {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -66,7 +64,7 @@ void SetGlAttributes(SdlVideo video) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, video == SdlVideo::Default ? kWindowDepthBits : 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);  // each device owns its objects
 }
@@ -107,17 +105,13 @@ class SdlGlContext final : public GlContext {
     if (!presents_) return false;
     const WindowSize size = window_->DrawableSize();
     if (size.width != parameters.width || size.height != parameters.height) return false;
-    if (!windowDepthBits_) {
-      // Asked once: the window and the context keep what they were made with.
-      // The clip origin at the upper left draws the window upright with the
-      // device's programs unchanged (core since 4.5, which Mesa offers).
+    if (!clipOrigin_) {
+      // Asked once: the context keeps what it was made with. The clip origin
+      // at the upper left draws the window upright with the device's programs
+      // unchanged (core since 4.5, which Mesa offers).
       clipOrigin_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-      GLint bits = 0;
-      Cache().BindDrawFramebuffer(0);
-      glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
-      windowDepthBits_ = bits;
     }
-    return clipOrigin_ && (!parameters.autoDepthStencil || *windowDepthBits_ >= kWindowDepthBits);
+    return *clipOrigin_;
   }
 
   void AdoptParameters(PresentParameters& parameters) override {
@@ -144,8 +138,7 @@ class SdlGlContext final : public GlContext {
   std::shared_ptr<SdlWindow> window_;  // outlives the context
   SDL_GLContext context_;
   bool presents_;
-  bool clipOrigin_ = false;
-  std::optional<GLint> windowDepthBits_;  // known after the first WindowFramebufferFits
+  std::optional<bool> clipOrigin_;  // known after the first WindowFramebufferFits
 };
 
 }  // namespace
@@ -154,7 +147,7 @@ Expected<std::shared_ptr<SdlWindow>> SdlWindow::Create(const WindowDesc& desc, S
   if (desc.width <= 0 || desc.height <= 0)
     return Error{"a window cannot be " + std::to_string(desc.width) + " × " + std::to_string(desc.height)};
   if (std::string error = StartVideo(video); !error.empty()) return Error{error};
-  SetGlAttributes(video);  // X11 chooses the window's visual from them
+  SetGlAttributes();  // X11 chooses the window's visual from them
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= desc.hidden ? Uint32{SDL_WINDOW_HIDDEN} : Uint32{SDL_WINDOW_SHOWN};
   if (desc.fullScreen) flags |= Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} | Uint32{SDL_WINDOW_BORDERLESS};
@@ -181,7 +174,7 @@ WindowSize SdlWindow::DrawableSize() const {
 }
 
 Expected<std::shared_ptr<GlContext>> CreateSdlContext(std::shared_ptr<SdlWindow> window, bool presents) {
-  SetGlAttributes(presents ? SdlVideo::Default : SdlVideo::Offscreen);  // a context takes the attributes set when it is made
+  SetGlAttributes();  // a context takes the attributes set when it is made
   SDL_GLContext context = SDL_GL_CreateContext(window->Get());
   if (context == nullptr) return SdlError("making an OpenGL 3.3 core context");
   std::shared_ptr<GlContext> made = std::make_shared<SdlGlContext>(std::move(window), context, presents);
