@@ -147,6 +147,7 @@ void DS_SlideShow_Light::CreateFadeQuad(ScreenContext& screen) {
   vertices[2] = {width, height, 0, 1, 0};
   vertices[3] = {width, 0, 0, 1, 0};
   fadeQuad->UnlockVertices();
+  SetFadeAlpha(fadeFactor_);
 }
 
 void DS_SlideShow_Light::SetFadeAlpha(float f) {
@@ -159,6 +160,10 @@ void DS_SlideShow_Light::SetFadeAlpha(float f) {
   const auto alpha = static_cast<std::uint32_t>(clamped * 255.0f);
   for (DX_V::TLC& vertex : vertices) vertex.color = (vertex.color & 0x00FFFFFFu) | alpha << 24;
   fadeQuad->UnlockVertices();
+  // A transparent quad changes no pixel, yet covers the screen: blending it
+  // costs a software rasterizer a fifth of a frame. The scene still sets its
+  // states, which later draws may rely on; only the triangles are left out.
+  fadeQuad->primitiveCount = alpha == 0 ? 0 : 2;
 }
 
 void DS_SlideShow_Light::Render(ScreenContext& screen) {

@@ -125,6 +125,25 @@ TEST_F(SlideShowTest, DrawsTheCurrentPictureUnderItsFade) {
   EXPECT_EQ(CentrePixelAt(show, 12.5f), 0xFF0000FFu);
 }
 
+TEST_F(SlideShowTest, ATransparentFadeQuadIsNotDrawnButStillLeavesBlendingOn) {
+  DS_SlideShow_Light& show = Play({{1, 10, 1, 0xFFFF0000}, {1, 10, 1, 0xFF0000FF}});
+  struct Moment {
+    float time;
+    bool fading;
+  } const moments[] = {{0.0f, false}, {5.0f, false}, {10.5f, true}, {11.25f, true}, {12.5f, false}};
+  std::uint32_t plainDraws = 0;
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.time);
+    device->SetRenderState(gpu::RenderState::AlphaBlendEnable, false);
+    CentrePixelAt(show, moment.time);
+    const std::uint32_t draws = device->CurrentFrameStats().draws;
+    ASSERT_TRUE(device->Present());
+    if (plainDraws == 0) plainDraws = draws;
+    EXPECT_EQ(draws, plainDraws + (moment.fading ? 1u : 0u));
+    EXPECT_EQ(device->GetRenderState(gpu::RenderState::AlphaBlendEnable), 1u);
+  }
+}
+
 TEST_F(SlideShowTest, AMovingCameraMovesThePictureAndAStillOneDoesNot) {
   const auto frameAt = [this](DS_SlideShow_Light& show, float time) {
     show.Advance(screen, time);
