@@ -127,6 +127,9 @@ TEST_F(WindowDevice, PresentationIntervalSetsTheSwapInterval) {
   parameters.presentationInterval = 0;
   auto device = DeviceFor(window, parameters);
   ASSERT_TRUE(device);
+  // The device's context is current. GLX on Xvfb, for one, keeps the choice.
+  if (SDL_GL_SetSwapInterval(1) != 0) GTEST_SKIP() << "this platform does not let a program choose the swap interval";
+  ASSERT_TRUE(device->Reset(parameters));
   EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
   parameters.presentationInterval = 1;
   ASSERT_TRUE(device->Reset(parameters));

@@ -29,7 +29,9 @@ class EglSurfacelessContext final : public GlContext {
   bool Present(GLuint, int, int) override { return true; }  // nothing to show
 
  protected:
+  WindowSystemInterface Interface() const override { return WindowSystemInterface::Egl; }
   void MakeCurrentNow() override { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_); }
+  void ReleaseNow() override { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
 
  private:
   EGLDisplay display_;

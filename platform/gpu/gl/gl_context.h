@@ -29,6 +29,9 @@ class GlContext {
   // (several devices may live side by side, one per screen).
   void MakeCurrent() {
     if (current_ != this) {
+      // GL's dispatch gives a thread to one window-system interface at a
+      // time: a context of the other one is released first.
+      if (current_ != nullptr && current_->Interface() != Interface()) current_->ReleaseNow();
       MakeCurrentNow();
       current_ = this;
     }
@@ -56,7 +59,11 @@ class GlContext {
   std::uint64_t bytesUploaded = 0;
 
  protected:
+  enum class WindowSystemInterface { Egl, Sdl };
+  virtual WindowSystemInterface Interface() const = 0;
   virtual void MakeCurrentNow() = 0;
+  // Leaves the calling thread with no current context of this interface.
+  virtual void ReleaseNow() = 0;
   // For destructors: the context about to go must not stay remembered.
   void ForgetIfCurrent() {
     if (current_ == this) current_ = nullptr;

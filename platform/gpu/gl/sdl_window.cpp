@@ -25,8 +25,6 @@ void KeepVideo() {
 // Starts SDL's video for one window. SDL counts the starts; each window's
 // destructor ends one. Returns an empty message on success.
 std::string StartVideo(SdlVideo video) {
-  // Read when the GL library loads (see the header).
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   if (video == SdlVideo::Offscreen && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     // The driver is chosen when video starts. The hint goes again at once, so
     // that windows opened after the last off-screen one has closed go to the
@@ -127,6 +125,8 @@ class SdlGlContext final : public GlContext {
   }
 
  protected:
+  WindowSystemInterface Interface() const override { return WindowSystemInterface::Sdl; }
+  void ReleaseNow() override { SDL_GL_MakeCurrent(window_->Get(), nullptr); }
   void MakeCurrentNow() override {
     // SDL skips a switch to the context it believes current, but a headless
     // device may have made its own current since, behind SDL's back.

@@ -2,9 +2,11 @@
 // SDL windows with OpenGL 3.3 core contexts: the window back end, and the
 // headless back end's fallback on SDL's off-screen video driver.
 //
-// SDL is asked for EGL on X11 as well (it picks GLX by default): a thread may
-// switch between window devices and headless (EGL) devices, and a GLX context
-// cannot be made current on a thread where an EGL one is.
+// On X11 SDL picks GLX, whose software rasterizer hands finished frames to
+// the X server in shared memory (Mesa's EGL there writes them into the
+// socket). A thread may still take turns between window devices and headless
+// (EGL) ones: GlContext::MakeCurrent releases the other interface's context
+// first.
 
 #include <SDL.h>
 
