@@ -284,7 +284,7 @@ const std::vector<std::uint8_t>* DS_DocResManager::StillPictureBytes(const FileL
   const EmbeddedFile& record = records->second.front();
   // A record naming a module resource is taken from the module first.
   if (record.name.empty() || !record.HasBytes()) return nullptr;
-  return &record.bytes;
+  return &static_cast<const std::vector<std::uint8_t>&>(record.bytes);
 }
 
 const TextureSet& DS_DocResManager::GetTextureSet(const FileLinkKey& link) {
