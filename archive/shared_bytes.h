@@ -1,19 +1,22 @@
 #pragma once
 // SharedBytes: a byte block that copies share instead of duplicating. An
 // embedded picture of a few megabytes is held once however many owners copy
-// its record, and a decode on another thread can keep the bytes it reads
-// alive after the record that held them is gone.
+// its record; it may be a piece of a larger block (the project archive it was
+// read from) that it keeps alive; and a decode on another thread can keep the
+// bytes it reads alive after the record that held them is gone.
 //
-//   SharedBytes bytes = std::move(vector);          // takes the vector over
-//   std::span<const std::uint8_t> view = bytes;     // reads like a vector
-//   auto held = bytes.Share();                      // owned by the worker too
+//   SharedBytes bytes = std::move(vector);           // takes the vector over
+//   SharedBytes piece(archiveOwner, archive.subspan(at, size));  // no copy
+//   std::span<const std::uint8_t> view = bytes;      // reads like a vector
 //
 // The bytes never change once made: replacing them (assignment, assign) makes
 // a new block, and owners of the old one keep it unchanged.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace tl {
@@ -23,36 +26,36 @@ class SharedBytes {
   using Block = std::vector<std::uint8_t>;
 
   SharedBytes() = default;
-  SharedBytes(Block bytes) : block_(bytes.empty() ? nullptr : std::make_shared<const Block>(std::move(bytes))) {}
-  SharedBytes(std::initializer_list<std::uint8_t> bytes) : SharedBytes(Block(bytes)) {}
+  SharedBytes(Block bytes) : SharedBytes(Own(std::make_shared<const Block>(std::move(bytes)))) {}
+  SharedBytes(std::initializer_list<std::uint8_t> bytes) : SharedBytes(Own(std::make_shared<const Block>(bytes))) {}
+  // `view`, which stays valid as long as `owner` lives.
+  SharedBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view)
+      : owner_(view.empty() ? nullptr : std::move(owner)), view_(owner_ ? view : std::span<const std::uint8_t>()) {}
 
   template <class Iterator>
   void assign(Iterator first, Iterator last) {
-    *this = SharedBytes(Block(first, last));
+    *this = Own(std::make_shared<const Block>(first, last));
   }
 
-  const std::uint8_t* data() const { return Get().data(); }
-  std::size_t size() const { return Get().size(); }
-  bool empty() const { return size() == 0; }
-  Block::const_iterator begin() const { return Get().begin(); }
-  Block::const_iterator end() const { return Get().end(); }
-  std::uint8_t operator[](std::size_t index) const { return Get()[index]; }
+  const std::uint8_t* data() const { return view_.data(); }
+  std::size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  const std::uint8_t* begin() const { return view_.data(); }
+  const std::uint8_t* end() const { return view_.data() + view_.size(); }
+  std::uint8_t operator[](std::size_t index) const { return view_[index]; }
 
-  // A contiguous range, so std::span takes it as it is.
-  operator const Block&() const { return Get(); }
-
-  // The block itself, for an owner that must outlive this value (null when empty).
-  std::shared_ptr<const Block> Share() const { return block_; }
-
-  friend bool operator==(const SharedBytes& a, const SharedBytes& b) { return a.Get() == b.Get(); }
+  friend bool operator==(const SharedBytes& a, const SharedBytes& b) {
+    return std::ranges::equal(a.view_, b.view_);
+  }
 
  private:
-  const Block& Get() const {
-    static const Block kEmpty;
-    return block_ ? *block_ : kEmpty;
+  static SharedBytes Own(std::shared_ptr<const Block> block) {
+    const std::span<const std::uint8_t> view(*block);
+    return SharedBytes(std::move(block), view);
   }
 
-  std::shared_ptr<const Block> block_;
+  std::shared_ptr<const void> owner_;
+  std::span<const std::uint8_t> view_;
 };
 
 }  // namespace tl

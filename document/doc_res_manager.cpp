@@ -304,9 +304,7 @@ std::optional<StillPicture> DS_DocResManager::EmbeddedStillPicture(const FileLin
   if (!size) return std::nullopt;
   // The worker shares the record's bytes: they stay whole if the store goes first.
   return StillPicture{*size, ExifOrientation::AsStored,
-                      [bytes = record.bytes.Share()]() -> Expected<std::shared_ptr<const std::vector<std::uint8_t>>> {
-                        return bytes;
-                      }};
+                      [bytes = record.bytes]() -> Expected<SharedBytes> { return bytes; }};
 }
 
 std::optional<StillPicture> DS_DocResManager::DiskStillPicture(const FileLinkKey& link) const {
@@ -324,10 +322,10 @@ std::optional<StillPicture> DS_DocResManager::DiskStillPicture(const FileLinkKey
   if (!stored) return std::nullopt;
   const ExifOrientation orientation = JpegExifOrientation(*start);
   const ImageSize shown = SwapsSides(orientation) ? ImageSize{stored->height, stored->width} : *stored;
-  return StillPicture{shown, orientation, [path]() -> Expected<std::shared_ptr<const std::vector<std::uint8_t>>> {
+  return StillPicture{shown, orientation, [path]() -> Expected<SharedBytes> {
                         auto bytes = ReadRegularFile(path, kMaxDiskPictureBytes);
                         if (!bytes) return Error{bytes.error()};
-                        return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+                        return SharedBytes(std::move(*bytes));
                       }};
 }
 

@@ -21,8 +21,7 @@ Expected<DecodedImage> DecodeShown(std::span<const std::uint8_t> bytes, ImageSiz
 Expected<DecodedImage> Decode(const PictureBytes& source, ImageSize shown, ExifOrientation orientation) {
   const auto bytes = source();
   if (!bytes) return Error{bytes.error()};
-  if (*bytes == nullptr) return Error{"no bytes"};
-  return DecodeShown(**bytes, shown, orientation);
+  return DecodeShown(*bytes, shown, orientation);
 }
 
 }  // namespace

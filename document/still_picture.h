@@ -4,11 +4,9 @@
 // worker gets and turns its pixels later. Whether the bytes are embedded in
 // the project or read from the disk is the store's business, not the scene's.
 
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <vector>
 
+#include "archive/shared_bytes.h"
 #include "platform/base/expected.h"
 #include "platform/image/decoded_image.h"
 #include "platform/image/exif_orientation.h"
@@ -18,7 +16,7 @@ namespace tl {
 // Where a still picture's file bytes come from: called on the worker thread,
 // so it must own (or itself read) what it hands back. The bytes are shared,
 // not copied: an embedded picture stays held by its record as well.
-using PictureBytes = std::function<Expected<std::shared_ptr<const std::vector<std::uint8_t>>>()>;
+using PictureBytes = std::function<Expected<SharedBytes>()>;
 
 struct StillPicture {
   // As shown: the size the file's header gives, turned by the orientation.

@@ -47,8 +47,8 @@ Bytes WithLargeSegments(const Bytes& jpeg, std::size_t kilobytes) {
 
 Bytes BytesOf(const StillPicture& still) {
   const auto bytes = still.bytes();
-  if (!bytes || *bytes == nullptr) return {};
-  return **bytes;
+  if (!bytes) return {};
+  return Bytes(bytes->begin(), bytes->end());
 }
 
 TEST(StillPictures, EmbeddedStillPicturesAreFoundByTheirHeaderAndShareTheirRecordsBytes) {
@@ -71,8 +71,8 @@ TEST(StillPictures, EmbeddedStillPicturesAreFoundByTheirHeaderAndShareTheirRecor
   EXPECT_EQ(found->size, (ImageSize{12, 6}));
   EXPECT_EQ(found->orientation, ExifOrientation::AsStored) << "pictures inside projects are shown as stored";
   const auto shared = found->bytes();
-  ASSERT_TRUE(shared && *shared);
-  EXPECT_EQ((*shared)->data(), store->EmbeddedFiles().at(still).front().bytes.data()) << "shared, not copied";
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->data(), store->EmbeddedFiles().at(still).front().bytes.data()) << "shared, not copied";
   EXPECT_EQ(store->FindStillPicture(still), found) << "the header is read once";
 
   // The store's way: module pictures, animations, pictures whose header does not read.
@@ -86,8 +86,8 @@ TEST(StillPictures, EmbeddedStillPicturesAreFoundByTheirHeaderAndShareTheirRecor
   const Bytes expected = Png(12, 6);
   store.reset();
   const auto after = held();
-  ASSERT_TRUE(after && *after);
-  EXPECT_EQ(**after, expected);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(Bytes(after->begin(), after->end()), expected);
 }
 
 TEST(StillPictures, AFolderShowsPicturesAreReadFromTheDiskUprightOnlyWhenAsked) {
