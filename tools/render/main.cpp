@@ -207,10 +207,15 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
+// In one read of its size: a project of many photos is gigabytes.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  if (error || !in) return std::nullopt;
+  std::vector<std::uint8_t> bytes(size);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return std::nullopt;
+  return bytes;
 }
 
 double CpuSeconds() {
@@ -240,21 +245,25 @@ int Run(const Options& options) {
     std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error()
               << "; playing without its loading image and its own pictures (--saver PATH names it)\n";
   }
-  std::vector<std::uint8_t> projectFile;
+  // Shared with the store, which keeps its photos as pieces of it.
+  std::shared_ptr<const std::vector<std::uint8_t>> projectFile;
   if (!options.project.empty()) {
     auto read = ReadFile(options.project);
     if (!read) {
       std::cerr << "tessaloom-render: " << options.project << " cannot be read\n";
       return 1;
     }
-    projectFile = std::move(*read);
+    projectFile = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
   }
 
   PlayerSetup setup;
   setup.project = [&]() -> Expected<std::span<const std::uint8_t>> {
-    if (!options.project.empty()) return std::span<const std::uint8_t>(projectFile);
+    if (projectFile) return std::span<const std::uint8_t>(*projectFile);
     return FindProject(*saver);
   };
+  // The saver's resources stay open for the whole run.
+  setup.projectOwner = projectFile ? std::shared_ptr<const void>(projectFile)
+                                   : std::shared_ptr<const void>(saver.get(), [](const void*) {});
   if (saver) {
     if (auto loading = saver->Find(res::DdsType(), 5)) setup.loadingImage = *loading;
   }
@@ -295,8 +304,6 @@ int Run(const Options& options) {
     loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
   }
   if (failed || player.Show() == nullptr) return 1;
-  // The one player has its own copy of the project now.
-  projectFile = {};
 
   std::error_code error;
   if (!options.times.empty() || options.sequence > 0) std::filesystem::create_directories(options.output, error);
