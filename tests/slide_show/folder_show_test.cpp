@@ -30,6 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Within JPEG's blur of the colour asked for.
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 24) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> Names(const FolderListing& listing, const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::path& picture : listing.pictures) names.push_back(picture.lexically_relative(folder).string());
@@ -162,12 +170,6 @@ class FolderPlayerTest : public ::testing::Test {
 
   // Fit: the 2:1 photo spans the whole width, 80 rows high, with 5-row bars.
   void ExpectUprightAndWhole(const std::string& what) const {
-    const auto near = [](std::uint32_t a, std::uint32_t b) {
-      for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 24) return false;
-      }
-      return true;
-    };
     struct Spot {
       int x, y;
       std::uint32_t color;
@@ -179,10 +181,28 @@ class FolderPlayerTest : public ::testing::Test {
         {80, 1, 0xFF000000},  {80, 88, 0xFF000000},   // the bars above and below
     };
     for (const Spot& spot : spots) {
-      EXPECT_TRUE(near(PixelAt(spot.x, spot.y), spot.color))
+      EXPECT_TRUE(Near(PixelAt(spot.x, spot.y), spot.color))
           << what << ": at (" << spot.x << ", " << spot.y << ") " << std::hex << PixelAt(spot.x, spot.y)
           << " instead of " << spot.color;
     }
+  }
+
+  // The folder's photos, five seconds each, without fades or camera motion.
+  void PlayStill(const PhotoFolder& photos) {
+    FolderShowSettings folder;
+    folder.folder = photos.Path();
+    folder.secondsPerPicture = 5;
+    folder.fadeSeconds = 0;
+    folder.cameraMotion = false;
+    setup.folder = folder;
+  }
+
+  // The loading image, then the load of the folder's two photos.
+  void Load(ScenePlayer& player) {
+    ASSERT_EQ(Step(player, 0), kSuccess);
+    ASSERT_EQ(Step(player, 0.1f), kSuccess);
+    ASSERT_TRUE(player.Loaded());
+    ASSERT_EQ(player.Show()->slides.size(), 2u);
   }
 
   std::unique_ptr<gpu::Device> device;
@@ -192,18 +212,9 @@ class FolderPlayerTest : public ::testing::Test {
 
 TEST_F(FolderPlayerTest, PlaysEveryPhotoUprightAndWholeSkippingTheBrokenFileWithOneLine) {
   const PhotoFolder photos("folder-player");
-  FolderShowSettings folder;
-  folder.folder = photos.Path();
-  folder.secondsPerPicture = 5;
-  folder.fadeSeconds = 0;
-  folder.cameraMotion = false;
-  setup.folder = folder;
+  PlayStill(photos);
   ScenePlayer player(setup);
-
-  ASSERT_EQ(Step(player, 0), kSuccess);
-  ASSERT_EQ(Step(player, 0.1f), kSuccess);
-  ASSERT_TRUE(player.Loaded());
-  ASSERT_EQ(player.Show()->slides.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(Load(player));
   ASSERT_EQ(Step(player, 0.2f), kSuccess);
   ASSERT_TRUE(gpu::SaveSurfacePng(*device->GetBackBuffer(), "folder_show_landscape.png"));
   ExpectUprightAndWhole("the landscape photo");
@@ -233,29 +244,15 @@ TEST_F(FolderPlayerTest, PhotosLargerThanTheScreenAreDecodedSmallerOnTheWorkerAn
   PicturePreparer pictures;
   setup.pictures = &pictures;
   const PhotoFolder photos("folder-reduced");
-  FolderShowSettings folder;
-  folder.folder = photos.Path();
-  folder.secondsPerPicture = 5;
-  folder.fadeSeconds = 0;
-  folder.cameraMotion = false;
-  setup.folder = folder;
+  PlayStill(photos);
   ScenePlayer player(setup);
-  ASSERT_EQ(Step(player, 0), kSuccess);
-  ASSERT_EQ(Step(player, 0.1f), kSuccess);
-  ASSERT_TRUE(player.Loaded());
-  ASSERT_EQ(player.Show()->slides.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(Load(player));
 
   struct Spot {
     std::uint32_t x, y;
   };
   // Inside the red, green and blue blocks, away from their edges.
   const Spot spots[] = {{4, 3}, {kSmallWidth - 5, 3}, {4, kSmallHeight - 4}, {kSmallWidth / 2, kSmallHeight - 3}};
-  const auto near = [](std::uint32_t a, std::uint32_t b) {
-    for (int shift : {0, 8, 16}) {
-      if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 24) return false;
-    }
-    return true;
-  };
   const struct {
     const char* what;
     float time;
@@ -287,9 +284,9 @@ TEST_F(FolderPlayerTest, PhotosLargerThanTheScreenAreDecodedSmallerOnTheWorkerAn
       // Where the full-size photo has the same colour.
       const std::uint32_t expected = PhotoColorAt(spot.x * 2, spot.y * 2);
       const std::size_t at = std::size_t{spot.y} * kSmallWidth + spot.x;
-      EXPECT_TRUE(near(texels[at], expected)) << slide.what << ": texel (" << spot.x << ", " << spot.y << ") "
+      EXPECT_TRUE(Near(texels[at], expected)) << slide.what << ": texel (" << spot.x << ", " << spot.y << ") "
                                               << std::hex << texels[at] << " instead of " << expected;
-      EXPECT_TRUE(near(screen[at], expected)) << slide.what << ": pixel (" << spot.x << ", " << spot.y << ") "
+      EXPECT_TRUE(Near(screen[at], expected)) << slide.what << ": pixel (" << spot.x << ", " << spot.y << ") "
                                               << std::hex << screen[at] << " instead of " << expected;
     }
   }
