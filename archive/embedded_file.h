@@ -3,15 +3,15 @@
 // adds the resource module it came from.
 
 #include <cstdint>
-#include <vector>
 
 #include "archive/ds_string.h"
+#include "archive/shared_bytes.h"
 
 namespace tl {
 
-// An owned byte block with a name (a file name or full path).
+// A byte block with a name (a file name or full path); copies share the bytes.
 struct EmbeddedBlob {
-  std::vector<std::uint8_t> bytes;  // empty when the stored size was 0
+  SharedBytes bytes;  // empty when the stored size was 0
   ds_string name;
 
   std::size_t Size() const { return bytes.size(); }

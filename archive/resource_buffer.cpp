@@ -14,9 +14,10 @@ constexpr std::uint16_t kLongerLength16 = 0xFFFF;
 constexpr std::size_t kStringMarkerBytes = 3;
 }  // namespace
 
-void ResourceBuffer::SetMemory(std::span<const std::uint8_t> memory) {
+void ResourceBuffer::SetMemory(std::span<const std::uint8_t> memory, std::shared_ptr<const void> owner) {
   CloseFile();
   memory_ = memory.data();
+  memoryOwner_ = std::move(owner);
   size_ = memory.size();
   offset_ = 0;
   overrunOffset_.reset();
@@ -25,6 +26,7 @@ void ResourceBuffer::SetMemory(std::span<const std::uint8_t> memory) {
 bool ResourceBuffer::OpenFile(const std::filesystem::path& path) {
   CloseFile();
   memory_ = nullptr;
+  memoryOwner_.reset();
   size_ = 0;
   offset_ = 0;
   overrunOffset_.reset();
@@ -147,8 +149,15 @@ bool ResourceBuffer::DecodeBlob(EmbeddedBlob& out) {
     RunIntoEnd();
     return false;
   }
-  std::vector<std::uint8_t> bytes(size);
-  if (!Read(bytes.data(), size)) return false;
+  SharedBytes bytes;
+  if (memory_ != nullptr && memoryOwner_) {
+    bytes = SharedBytes(memoryOwner_, std::span(memory_ + offset_, size));
+    if (!Skip(size)) return false;
+  } else {
+    std::vector<std::uint8_t> copy(size);
+    if (!Read(copy.data(), size)) return false;
+    bytes = std::move(copy);
+  }
   ds_string name = out.name;  // an empty stored name keeps the old one
   if (!DecodeString(name)) return false;
   out.bytes = std::move(bytes);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -26,10 +27,13 @@ namespace tl {
 class ResourceBuffer {
  public:
   ResourceBuffer() = default;
-  explicit ResourceBuffer(std::span<const std::uint8_t> memory) { SetMemory(memory); }
+  explicit ResourceBuffer(std::span<const std::uint8_t> memory, std::shared_ptr<const void> owner = {}) {
+    SetMemory(memory, std::move(owner));
+  }
 
-  // Memory mode over `memory`; the cursor starts at its first byte.
-  void SetMemory(std::span<const std::uint8_t> memory);
+  // Memory mode over `memory`; the cursor starts at its first byte. With an
+  // owner that keeps `memory` alive, blobs read are pieces of it, not copies.
+  void SetMemory(std::span<const std::uint8_t> memory, std::shared_ptr<const void> owner = {});
   // File mode. Returns false (and leaves the buffer empty) when the file cannot be opened.
   bool OpenFile(const std::filesystem::path& path);
   void CloseFile();
@@ -70,6 +74,7 @@ class ResourceBuffer {
   void RunIntoEnd();
 
   const std::uint8_t* memory_ = nullptr;  // set in memory mode
+  std::shared_ptr<const void> memoryOwner_;
   std::ifstream file_;                    // open in file mode
   std::uint64_t size_ = 0;
   std::uint64_t offset_ = 0;

@@ -7,6 +7,8 @@
 
 #include "archive/iof_reader.h"
 #include "archive/resource_buffer.h"
+#include "platform/image/exif_orientation.h"
+#include "platform/image/image_decode.h"
 #include "platform/mesh/x_mesh.h"
 #include "sound/regular_file.h"
 
@@ -175,6 +177,7 @@ void DS_DocResManager::FinishLoading() {
   // its first request, so that a show of many photos decodes none of them here.
   for (auto& [link, records] : loadedPictures_) {
     textureSets_.erase(link);
+    stillPictures_.erase(link);
     embeddedFiles_.insert_or_assign(link, std::move(records));
     pictureLinks_.insert(link);
   }
@@ -277,14 +280,53 @@ TextureSet& DS_DocResManager::EmbeddedTextureSet(const FileLinkKey& link) {
   return set;
 }
 
-const std::vector<std::uint8_t>* DS_DocResManager::StillPictureBytes(const FileLinkKey& link) const {
-  if (!pictureLinks_.contains(link)) return nullptr;
+const StillPicture* DS_DocResManager::FindStillPicture(const FileLinkKey& link) {
+  auto found = stillPictures_.find(link);
+  if (found == stillPictures_.end()) found = stillPictures_.emplace(link, ReadStillPicture(link)).first;
+  return found->second ? &*found->second : nullptr;
+}
+
+std::optional<StillPicture> DS_DocResManager::ReadStillPicture(const FileLinkKey& link) const {
+  if (pictureLinks_.contains(link)) return EmbeddedStillPicture(link);
+  if (diskPictures_ == DiskPictures::ReadUpright && !link.path.empty() && LinkExtension(link.path) != kDllExtension) {
+    return DiskStillPicture(link);
+  }
+  return std::nullopt;
+}
+
+std::optional<StillPicture> DS_DocResManager::EmbeddedStillPicture(const FileLinkKey& link) const {
   const auto records = embeddedFiles_.find(link);
-  if (records == embeddedFiles_.end() || records->second.size() != 1) return nullptr;
+  if (records == embeddedFiles_.end() || records->second.size() != 1) return std::nullopt;
   const EmbeddedFile& record = records->second.front();
   // A record naming a module resource is taken from the module first.
-  if (record.name.empty() || !record.HasBytes()) return nullptr;
-  return &record.bytes;
+  if (record.name.empty() || !record.HasBytes()) return std::nullopt;
+  const auto size = ReadImageSize(record.bytes);
+  if (!size) return std::nullopt;
+  // The worker shares the record's bytes: they stay whole if the store goes first.
+  return StillPicture{*size, ExifOrientation::AsStored,
+                      [bytes = record.bytes]() -> Expected<SharedBytes> { return bytes; }};
+}
+
+std::optional<StillPicture> DS_DocResManager::DiskStillPicture(const FileLinkKey& link) const {
+  const std::filesystem::path path(ToUtf8(link.path));
+  // Most headers fit the first step; a folder of hundreds of photos is read
+  // for its sizes at every start.
+  Expected<std::vector<std::uint8_t>> start = Error{"not read"};
+  Expected<ImageSize> stored = Error{"not read"};
+  for (const std::size_t count : {kDiskPictureHeaderBytes / 4, kDiskPictureHeaderBytes}) {
+    start = ReadRegularFileStart(path, count);
+    if (!start) return std::nullopt;
+    stored = ReadImageSize(*start);
+    if (stored || start->size() < count) break;
+  }
+  if (!stored) return std::nullopt;
+  const ExifOrientation orientation = JpegExifOrientation(*start);
+  const ImageSize shown = SwapsSides(orientation) ? ImageSize{stored->height, stored->width} : *stored;
+  return StillPicture{shown, orientation, [path]() -> Expected<SharedBytes> {
+                        auto bytes = ReadRegularFile(path, kMaxDiskPictureBytes);
+                        if (!bytes) return Error{bytes.error()};
+                        return SharedBytes(std::move(*bytes));
+                      }};
 }
 
 const TextureSet& DS_DocResManager::GetTextureSet(const FileLinkKey& link) {
@@ -488,6 +530,7 @@ FileLinkKey DS_DocResManager::LinkFromFrames(const Records& records, const std::
   }
   FileLinkKey link = LinkFromRecord(records.front());
   embeddedFiles_.insert_or_assign(link, records);
+  stillPictures_.erase(link);
   if (records.size() > 1) frameDurations_.insert_or_assign(link, durations);
   TextureSet& set = textureSets_[link];
   set = TextureSet{};

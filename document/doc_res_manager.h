@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "document/doc_res_types.h"
 #include "document/doc_texture_cache.h"
 #include "document/file_link.h"
+#include "document/still_picture.h"
 
 namespace tl {
 
@@ -122,11 +124,15 @@ class DS_DocResManager final : public DS_IOF_Item {
   void DeviceLost();
   void DeviceReset();
   TextureRef TextureFromRecord(const EmbeddedFile& record);
-  // The file bytes of a link's picture when it is one embedded still picture of
-  // a disk file (a photo of the show), which a scene may prepare apart from the
-  // store (picture_preparer.h); null for anything else (module pictures,
-  // animations, links with nothing embedded). Valid as long as the store.
-  const std::vector<std::uint8_t>* StillPictureBytes(const FileLinkKey& link) const;
+  // A link's picture when a scene may prepare it apart from the store
+  // (picture_preparer.h): one embedded still picture of a disk file (a photo
+  // of a project, shown as stored), or a picture file of a folder show read
+  // from the disk on the worker (DiskPictures::ReadUpright, its size and
+  // orientation from at most the first kDiskPictureHeaderBytes of the file). Null for
+  // anything else (module pictures, animations, links with nothing embedded)
+  // and for a picture whose header does not read: those go the store's way.
+  // Valid as long as the store; the description's bytes outlive it.
+  const StillPicture* FindStillPicture(const FileLinkKey& link);
 
   DocTextureCache& TextureCache() { return cache_; }
 
@@ -136,6 +142,8 @@ class DS_DocResManager final : public DS_IOF_Item {
   // photos of a folder show, whose links this program made).
   enum class DiskPictures { Never, ReadUpright };
   static constexpr std::size_t kMaxDiskPictureBytes = std::size_t{256} << 20;
+  // Enough for a JPEG's header after large EXIF and colour profile segments.
+  static constexpr std::size_t kDiskPictureHeaderBytes = std::size_t{256} << 10;
   void SetDiskPictures(DiskPictures policy) { diskPictures_ = policy; }
 
   // ---- Tables, for tests and tools ----
@@ -154,6 +162,10 @@ class DS_DocResManager final : public DS_IOF_Item {
   void FinishLoading();
   // The texture of the picture file at `path`, read now (DiskPictures::ReadUpright).
   TextureRef DiskPictureTexture(const ds_string& path);
+  // The still picture of FindStillPicture, read anew.
+  std::optional<StillPicture> ReadStillPicture(const FileLinkKey& link) const;
+  std::optional<StillPicture> EmbeddedStillPicture(const FileLinkKey& link) const;
+  std::optional<StillPicture> DiskStillPicture(const FileLinkKey& link) const;
   // The link's set, made from its embedded picture records on first use.
   TextureSet& EmbeddedTextureSet(const FileLinkKey& link);
   void Report(const std::string& message) const { cache_.Report(message); }
@@ -177,6 +189,8 @@ class DS_DocResManager final : public DS_IOF_Item {
   std::map<FileLinkKey, MeshData> meshes_;
   std::map<FileLinkKey, std::shared_ptr<gpu::Effect>> effects_;  // null: creation failed
   std::map<Guid, TextureRef> guidTextures_;
+  // FindStillPicture's answers (nothing: the store's way), each header read once.
+  std::map<FileLinkKey, std::optional<StillPicture>> stillPictures_;
   // Emptied at the end of loading.
   std::map<FileLinkKey, Records> loadedPictures_;
   std::map<FileLinkKey, Records> loadedOtherFiles_;

@@ -7,6 +7,25 @@
 
 namespace tl {
 
+namespace {
+
+// The stored rows are decoded at the size with its sides traded when the turn
+// trades them, so that the turned pixels have the size asked for.
+Expected<DecodedImage> DecodeShown(std::span<const std::uint8_t> bytes, ImageSize shown, ExifOrientation orientation) {
+  const ImageSize stored = SwapsSides(orientation) ? ImageSize{shown.height, shown.width} : shown;
+  auto decoded = DecodeImageAtMost(bytes, stored);
+  if (!decoded || orientation == ExifOrientation::AsStored) return decoded;
+  return Upright(*decoded, orientation);
+}
+
+Expected<DecodedImage> Decode(const PictureBytes& source, ImageSize shown, ExifOrientation orientation) {
+  const auto bytes = source();
+  if (!bytes) return Error{bytes.error()};
+  return DecodeShown(*bytes, shown, orientation);
+}
+
+}  // namespace
+
 bool PreparedPicture::Ready() const { return result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 PicturePreparer::PicturePreparer() : worker_([this] { Work(); }) {}
@@ -22,14 +41,14 @@ PicturePreparer::~PicturePreparer() {
 }
 
 std::shared_ptr<const PreparedPicture> PicturePreparer::Prepare(const FileLinkKey& link, ImageSize size,
-                                                                 PictureBytes bytes) {
+                                                                 PictureBytes bytes, ExifOrientation orientation) {
   const std::lock_guard lock(mutex_);
   std::erase_if(held_, [](const auto& entry) { return entry.second.expired(); });
   const Key key{link, size.width, size.height};
   if (auto found = held_.find(key); found != held_.end()) {
     if (auto picture = found->second.lock()) return picture;
   }
-  Job job{{}, size, std::move(bytes), {}};
+  Job job{{}, size, std::move(bytes), orientation, {}};
   auto picture = std::make_shared<const PreparedPicture>(job.result.get_future().share());
   job.wanted = picture;
   held_.insert_or_assign(key, picture);
@@ -74,9 +93,7 @@ void PicturePreparer::Work() {
       continue;
     }
     lock.unlock();
-    auto bytes = job.bytes();
-    Expected<DecodedImage> decoded = bytes ? DecodeImageAtMost(*bytes, job.size) : Expected<DecodedImage>(Error{bytes.error()});
-    job.result.set_value(std::move(decoded));
+    job.result.set_value(Decode(job.bytes, job.size, job.orientation));
     lock.lock();
   }
 }

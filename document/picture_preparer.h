@@ -6,7 +6,7 @@
 // pixels to its own device on the thread that draws.
 //
 //   PicturePreparer pictures;                              // before the players
-//   auto picture = pictures.Prepare(link, size, source);   // returns at once
+//   auto picture = pictures.Prepare(link, size, bytes, turn); // returns at once
 //   ... later frames: if (picture->Ready()) upload(picture->Result()), drop it
 //
 // A prepared picture lives as long as some screen holds it; once none does,
@@ -26,14 +26,12 @@
 #include <vector>
 
 #include "document/file_link.h"
+#include "document/still_picture.h"
 #include "platform/base/expected.h"
 #include "platform/image/decoded_image.h"
+#include "platform/image/exif_orientation.h"
 
 namespace tl {
-
-// Where a still picture's file bytes come from: called on the worker thread,
-// so it must own (or itself read) what it hands back.
-using PictureBytes = std::function<Expected<std::vector<std::uint8_t>>()>;
 
 // One decode, shared by the screens that asked for it.
 class PreparedPicture {
@@ -57,9 +55,11 @@ class PicturePreparer {
   PicturePreparer& operator=(const PicturePreparer&) = delete;
   ~PicturePreparer();
 
-  // The picture of `link` decoded to at most `size`: the one some screen
-  // already holds, or a new decode of what `bytes` gives, queued behind the others.
-  std::shared_ptr<const PreparedPicture> Prepare(const FileLinkKey& link, ImageSize size, PictureBytes bytes);
+  // The picture of `link` decoded to at most `size` as shown: the one some
+  // screen already holds, or a new decode of what `bytes` gives, turned as
+  // `orientation` says, queued behind the others.
+  std::shared_ptr<const PreparedPicture> Prepare(const FileLinkKey& link, ImageSize size, PictureBytes bytes,
+                                                 ExifOrientation orientation = ExifOrientation::AsStored);
 
   // Screens note their back buffer's size; pictures are decoded for the largest.
   void NoteScreen(ImageSize screen);
@@ -80,6 +80,7 @@ class PicturePreparer {
     std::weak_ptr<const PreparedPicture> wanted;
     ImageSize size;
     PictureBytes bytes;
+    ExifOrientation orientation;
     std::promise<Expected<DecodedImage>> result;
   };
 

@@ -99,7 +99,7 @@ HResult ScenePlayer::LoadProjectShow() {
     return ErrMediaLoadFailed;
   }
   RegisterProjectClasses();
-  auto loaded = LoadProject(*bytes, *resourceDevice_, setup_->modules(), setup_->diagnostic);
+  auto loaded = LoadProject(*bytes, *resourceDevice_, setup_->modules(), setup_->diagnostic, setup_->projectOwner);
   if (!loaded) {
     Report("the project cannot be loaded: " + loaded.error());
     return ErrMediaLoadFailed;

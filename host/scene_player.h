@@ -38,6 +38,9 @@ struct PlayerSetup {
   // The project archive (the executable's "DDS" 107, or a file's bytes); it
   // must stay valid while players load.
   std::function<Expected<std::span<const std::uint8_t>>()> project;
+  // Set when it keeps those bytes alive as long as it lives: the players'
+  // stores then share the photos with the archive instead of each copying them.
+  std::shared_ptr<const void> projectOwner;
   // Set: the photos of this folder play instead of the project.
   std::optional<FolderShowSettings> folder;
   // The order of a shuffled folder show (the same for every screen of a run).

@@ -41,6 +41,8 @@ CVevazScreensaver::CVevazScreensaver(const res::ResourceModule* instance, const 
     return FindProject(*instance_);
   };
   if (instance_ != nullptr) {
+    // The program's resources stay mapped for the whole run, after every player.
+    playerSetup_.projectOwner = std::shared_ptr<const void>(instance_, [](const void*) {});
     if (auto loading = instance_->Find(res::DdsType(), kLoadingImageId)) playerSetup_.loadingImage = *loading;
   }
   const ShowChoice choice = settings_.ReadShowChoice(DefaultPicturesFolder);

@@ -14,7 +14,6 @@
 #include "params/bindings.h"
 #include "platform/gpu/effect.h"
 #include "platform/gpu/picture_texture.h"
-#include "platform/image/image_decode.h"
 
 namespace tl {
 
@@ -397,13 +396,12 @@ void DS_2D_Light::LayerPass(ScreenContext& screen, std::span<const std::shared_p
 bool DS_2D_Light::PlanPictureApart(ScreenContext& screen) {
   preparedApart = false;
   if (screen.pictures == nullptr || screen.store == nullptr) return false;
-  const std::vector<std::uint8_t>* bytes = screen.store->StillPictureBytes(pictureLink.Value());
-  if (bytes == nullptr) return false;
   // A picture whose header does not read goes the store's way, which reports it.
-  const auto size = ReadImageSize(*bytes);
-  if (!size) return false;
-  pictureQuad.picture = {nullptr, size->width, size->height,
-                         static_cast<float>(size->height) / static_cast<float>(size->width)};
+  const StillPicture* still = screen.store->FindStillPicture(pictureLink.Value());
+  if (still == nullptr) return false;
+  const ImageSize size = still->size;
+  pictureQuad.picture = {nullptr, size.width, size.height,
+                         static_cast<float>(size.height) / static_cast<float>(size.width)};
   pictureQuad.drawTexture = nullptr;
   pictureQuad.PlaceCorners();
   screen.pictures->NoteScreen(ToImageSize(BackBufferSize(screen.device).value_or(PictureSize{})));
@@ -416,16 +414,13 @@ void DS_2D_Light::RequestPicture(ScreenContext& screen) {
       screen.store == nullptr) {
     return;
   }
-  const std::vector<std::uint8_t>* bytes = screen.store->StillPictureBytes(pictureLink.Value());
-  if (bytes == nullptr) return;
+  const StillPicture* still = screen.store->FindStillPicture(pictureLink.Value());
+  if (still == nullptr) return;
   const ImageSize largest = screen.pictures->LargestScreen();
   const PictureSize decoded = DecodedPictureSize(LoadedPictureSize(), {largest.width, largest.height},
                                                  camera.LargestZoom(), picturePosition);
-  // The worker gets its own copy: the store stays with this thread.
-  preparing = screen.pictures->Prepare(pictureLink.Value(), ToImageSize(decoded),
-                                       [copy = *bytes]() mutable -> Expected<std::vector<std::uint8_t>> {
-                                         return std::move(copy);
-                                       });
+  // The worker owns what it reads (the store stays with this thread).
+  preparing = screen.pictures->Prepare(pictureLink.Value(), ToImageSize(decoded), still->bytes, still->orientation);
 }
 
 void DS_2D_Light::TakePicture(ScreenContext& screen, bool wait) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -43,7 +44,7 @@ namespace {
 
 // Creates `path` exclusively (never through a link, never over a file) and
 // writes `bytes`; false, leaving nothing behind, when any step fails.
-bool WriteNewFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::size_t written = 0;
@@ -58,7 +59,7 @@ bool WriteNewFile(const std::filesystem::path& path, const std::vector<std::uint
 }
 
 // Whether `path` is a regular file (not a link) holding exactly `bytes`.
-bool HoldsBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+bool HoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat status {};

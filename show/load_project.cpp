@@ -17,9 +17,9 @@ LoadedProject& LoadedProject::operator=(LoadedProject&&) noexcept = default;
 LoadedProject::~LoadedProject() = default;
 
 Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
-                                    DS_DocResManager::Diagnostic diagnostic) {
+                                    DS_DocResManager::Diagnostic diagnostic, std::shared_ptr<const void> bytesOwner) {
   if (bytes.empty()) return Error{"the project is empty"};
-  ResourceBuffer buffer(bytes);
+  ResourceBuffer buffer(bytes, std::move(bytesOwner));
   // The header text names the format version; any text is accepted.
   ds_string header;
   buffer.ReadString(header);

@@ -41,8 +41,12 @@ struct LoadedProject {
 
 // Reads the archive `bytes` (every class it names must be registered:
 // show/project_classes.h). The store is the caller's to hand to its screen.
+// With `bytesOwner`, which keeps `bytes` alive, the store's embedded files are
+// pieces of the archive (one copy of the photos however many screens load
+// it); without, the store copies them.
 Expected<LoadedProject> LoadProject(std::span<const std::uint8_t> bytes, DocResDevice& device, ModuleSource modules,
-                                    DS_DocResManager::Diagnostic diagnostic = {});
+                                    DS_DocResManager::Diagnostic diagnostic = {},
+                                    std::shared_ptr<const void> bytesOwner = {});
 
 // The project resource of `module`, or a failure naming what is missing.
 Expected<std::span<const std::uint8_t>> FindProject(const res::ResourceModule& module);

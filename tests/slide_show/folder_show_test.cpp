@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "document/picture_preparer.h"
 #include "host/scene_player.h"
 #include "platform/gpu/headless.h"
 #include "platform/gpu/picture_texture.h"
@@ -28,6 +29,14 @@ namespace tl::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Within JPEG's blur of the colour asked for.
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 24) return false;
+  }
+  return true;
+}
 
 std::vector<std::string> Names(const FolderListing& listing, const fs::path& folder) {
   std::vector<std::string> names;
@@ -161,12 +170,6 @@ class FolderPlayerTest : public ::testing::Test {
 
   // Fit: the 2:1 photo spans the whole width, 80 rows high, with 5-row bars.
   void ExpectUprightAndWhole(const std::string& what) const {
-    const auto near = [](std::uint32_t a, std::uint32_t b) {
-      for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 24) return false;
-      }
-      return true;
-    };
     struct Spot {
       int x, y;
       std::uint32_t color;
@@ -178,10 +181,28 @@ class FolderPlayerTest : public ::testing::Test {
         {80, 1, 0xFF000000},  {80, 88, 0xFF000000},   // the bars above and below
     };
     for (const Spot& spot : spots) {
-      EXPECT_TRUE(near(PixelAt(spot.x, spot.y), spot.color))
+      EXPECT_TRUE(Near(PixelAt(spot.x, spot.y), spot.color))
           << what << ": at (" << spot.x << ", " << spot.y << ") " << std::hex << PixelAt(spot.x, spot.y)
           << " instead of " << spot.color;
     }
+  }
+
+  // The folder's photos, five seconds each, without fades or camera motion.
+  void PlayStill(const PhotoFolder& photos) {
+    FolderShowSettings folder;
+    folder.folder = photos.Path();
+    folder.secondsPerPicture = 5;
+    folder.fadeSeconds = 0;
+    folder.cameraMotion = false;
+    setup.folder = folder;
+  }
+
+  // The loading image, then the load of the folder's two photos.
+  void Load(ScenePlayer& player) {
+    ASSERT_EQ(Step(player, 0), kSuccess);
+    ASSERT_EQ(Step(player, 0.1f), kSuccess);
+    ASSERT_TRUE(player.Loaded());
+    ASSERT_EQ(player.Show()->slides.size(), 2u);
   }
 
   std::unique_ptr<gpu::Device> device;
@@ -191,18 +212,9 @@ class FolderPlayerTest : public ::testing::Test {
 
 TEST_F(FolderPlayerTest, PlaysEveryPhotoUprightAndWholeSkippingTheBrokenFileWithOneLine) {
   const PhotoFolder photos("folder-player");
-  FolderShowSettings folder;
-  folder.folder = photos.Path();
-  folder.secondsPerPicture = 5;
-  folder.fadeSeconds = 0;
-  folder.cameraMotion = false;
-  setup.folder = folder;
+  PlayStill(photos);
   ScenePlayer player(setup);
-
-  ASSERT_EQ(Step(player, 0), kSuccess);
-  ASSERT_EQ(Step(player, 0.1f), kSuccess);
-  ASSERT_TRUE(player.Loaded());
-  ASSERT_EQ(player.Show()->slides.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(Load(player));
   ASSERT_EQ(Step(player, 0.2f), kSuccess);
   ASSERT_TRUE(gpu::SaveSurfacePng(*device->GetBackBuffer(), "folder_show_landscape.png"));
   ExpectUprightAndWhole("the landscape photo");
@@ -216,6 +228,71 @@ TEST_F(FolderPlayerTest, PlaysEveryPhotoUprightAndWholeSkippingTheBrokenFileWith
   EXPECT_EQ(turned.width, static_cast<int>(kPhotoWidth));
   EXPECT_EQ(turned.height, static_cast<int>(kPhotoHeight));
 
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_NE(diagnostics[0].find("c-broken.jpg"), std::string::npos) << diagnostics[0];
+}
+
+// On a screen smaller than the photos, each photo is decoded on the worker at
+// the size the screen shows it and turned upright there; the layout keeps the
+// photo's own upright size.
+TEST_F(FolderPlayerTest, PhotosLargerThanTheScreenAreDecodedSmallerOnTheWorkerAndUpright) {
+  constexpr std::uint32_t kSmallWidth = kPhotoWidth / 2;
+  constexpr std::uint32_t kSmallHeight = kPhotoHeight / 2;
+  auto made = gpu::CreateHeadlessDevice(kSmallWidth, kSmallHeight);
+  ASSERT_TRUE(made) << made.error();
+  device = std::move(*made);
+  PicturePreparer pictures;
+  setup.pictures = &pictures;
+  const PhotoFolder photos("folder-reduced");
+  PlayStill(photos);
+  ScenePlayer player(setup);
+  ASSERT_NO_FATAL_FAILURE(Load(player));
+
+  struct Spot {
+    std::uint32_t x, y;
+  };
+  // Inside the red, green and blue blocks, away from their edges.
+  const Spot spots[] = {{4, 3}, {kSmallWidth - 5, 3}, {4, kSmallHeight - 4}, {kSmallWidth / 2, kSmallHeight - 3}};
+  const struct {
+    const char* what;
+    float time;
+    const char* png;
+  } slides[] = {{"the landscape photo", 0.2f, "folder_reduced_landscape.png"},
+                {"the photo taken on its side", 6, "folder_reduced_turned.png"}};
+  for (std::size_t index = 0; index < std::size(slides); ++index) {
+    const auto& slide = slides[index];
+    ASSERT_EQ(Step(player, slide.time), kSuccess);
+    ASSERT_EQ(player.Show()->CurrentSlideIndex(), index) << slide.what;
+    DS_2D_Light& scene = *player.Show()->slides[index]->scene;
+    ASSERT_TRUE(scene.PreparesPictureApart()) << slide.what;
+    EXPECT_EQ(scene.PictureWidth(), kPhotoWidth) << slide.what << ": laid out at the photo's own upright size";
+    EXPECT_EQ(scene.PictureHeight(), kPhotoHeight) << slide.what;
+    EXPECT_EQ(player.Screen().metrics.pictureWidth, kPhotoWidth) << slide.what;
+    EXPECT_EQ(player.Screen().metrics.pictureHeight, kPhotoHeight) << slide.what;
+    const std::shared_ptr<gpu::Texture>& texture = scene.BackgroundQuad().picture.texture;
+    ASSERT_NE(texture, nullptr) << slide.what;
+    const gpu::SurfaceDesc decoded = texture->LevelDesc(0);
+    EXPECT_EQ(decoded.width, static_cast<int>(kSmallWidth)) << slide.what << ": decoded at the screen's size";
+    EXPECT_EQ(decoded.height, static_cast<int>(kSmallHeight)) << slide.what;
+    // The texture's own texels and the screen's pixels: upright.
+    const std::vector<std::uint32_t> texels = texture->GetSurfaceLevel(0)->ReadArgb();
+    const std::vector<std::uint32_t> screen = device->GetBackBuffer()->ReadArgb();
+    ASSERT_EQ(texels.size(), std::size_t{kSmallWidth} * kSmallHeight) << slide.what;
+    ASSERT_EQ(screen.size(), texels.size()) << slide.what;
+    ASSERT_TRUE(gpu::SaveSurfacePng(*device->GetBackBuffer(), slide.png));
+    for (const Spot& spot : spots) {
+      // Where the full-size photo has the same colour.
+      const std::uint32_t expected = PhotoColorAt(spot.x * 2, spot.y * 2);
+      const std::size_t at = std::size_t{spot.y} * kSmallWidth + spot.x;
+      EXPECT_TRUE(Near(texels[at], expected)) << slide.what << ": texel (" << spot.x << ", " << spot.y << ") "
+                                              << std::hex << texels[at] << " instead of " << expected;
+      EXPECT_TRUE(Near(screen[at], expected)) << slide.what << ": pixel (" << spot.x << ", " << spot.y << ") "
+                                              << std::hex << screen[at] << " instead of " << expected;
+    }
+  }
+  EXPECT_GE(pictures.DecodesQueued(), 2u);
+  EXPECT_FALSE(player.ResourceManager()->TextureSets().contains(player.Show()->slides[0]->scene->PictureLink().Value()))
+      << "the store decoded no photo";
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_NE(diagnostics[0].find("c-broken.jpg"), std::string::npos) << diagnostics[0];
 }

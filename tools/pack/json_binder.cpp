@@ -169,7 +169,7 @@ void JsonReadBinder::ReadObject(const Json& value, const std::string& path, Embe
   nested.Finish();
 }
 
-void JsonReadBinder::Bytes(std::string_view name, std::vector<std::uint8_t>& bytes, const ds_string& /*storedName*/) {
+void JsonReadBinder::Bytes(std::string_view name, SharedBytes& bytes, const ds_string& /*storedName*/) {
   const Json* value = Take(name);
   if (value == nullptr) return;
   if (!value->is_string()) {
@@ -248,7 +248,7 @@ Json JsonWriteBinder::WriteObject(const std::string& path, EmbeddedFile& record)
   return object;
 }
 
-void JsonWriteBinder::Bytes(std::string_view name, std::vector<std::uint8_t>& bytes, const ds_string& storedName) {
+void JsonWriteBinder::Bytes(std::string_view name, SharedBytes& bytes, const ds_string& storedName) {
   // No bytes: no file, and the field is left out.
   if (!bytes.empty()) Set(name, media_->Store(bytes, storedName));
 }

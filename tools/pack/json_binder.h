@@ -79,7 +79,7 @@ class JsonReadBinder {
   void Field(std::string_view name, EmbeddedFile& record);
 
   // The bytes of media file "name" (none when the field is missing).
-  void Bytes(std::string_view name, std::vector<std::uint8_t>& bytes, const ds_string& storedName);
+  void Bytes(std::string_view name, SharedBytes& bytes, const ds_string& storedName);
 
   // A nested object, described by Describe(binder, T&).
   template <class T>
@@ -167,7 +167,7 @@ class JsonWriteBinder {
   void Field(std::string_view name, DS_FileLink3& link);
   void Field(std::string_view name, EmbeddedBlob& blob);
   void Field(std::string_view name, EmbeddedFile& record);
-  void Bytes(std::string_view name, std::vector<std::uint8_t>& bytes, const ds_string& storedName);
+  void Bytes(std::string_view name, SharedBytes& bytes, const ds_string& storedName);
 
   template <class T>
   void Object(std::string_view name, T& item);

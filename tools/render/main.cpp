@@ -5,10 +5,14 @@
 //     PROJECT.dds        a project archive; without it, the project attached
 //                        to the saver (--saver, default: tessaloom-saver in
 //                        this program's folder)
+//     --pictures DIR     the photos of a folder instead of a project, as the
+//                        saver's folder mode shows them (Fit unless --position)
+//     --seconds N        with --pictures: seconds per picture (default 10)
 //     --saver PATH       the saver whose resources (loading image, stock
 //                        pictures, attached project) are used
 //     --size WxH         output size in pixels (default 1280x720)
-//     --position N       picture position: 0 stretch, 1 fit, 2 fill (default 2)
+//     --position N       picture position: 0 stretch, 1 fit, 2 fill (default 2,
+//                        1 with --pictures)
 //     --fps N            frames per second of show time (default 30)
 //     --at T1,T2,...     write a picture at each of these show times (seconds)
 //     --sequence N       write the first N frames as a numbered sequence
@@ -40,12 +44,14 @@
 #include <string>
 #include <vector>
 
+#include "drawing/screen_view.h"
 #include "host/scene_player.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/headless.h"
 #include "platform/gpu/picture_texture.h"
 #include "platform/resources/resource_module.h"
 #include "platform/resources/resource_type.h"
+#include "show/folder_show.h"
 #include "show/load_project.h"
 #include "show/private_folder.h"
 
@@ -54,10 +60,12 @@ namespace {
 
 struct Options {
   std::filesystem::path project;
+  std::optional<std::filesystem::path> pictures;
+  std::optional<std::uint32_t> secondsPerPicture;
   std::filesystem::path saver;
   int width = 1280;
   int height = 720;
-  std::int32_t position = 2;
+  std::optional<std::int32_t> position;
   double fps = 30;
   std::vector<double> times;
   long sequence = 0;
@@ -66,8 +74,9 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: tessaloom-render [PROJECT.dds] [--saver PATH] [--size WxH] [--position 0|1|2]\n"
-    "                        [--fps N] [--at T1,T2,...] [--sequence N] [-o DIR] [--bench N]\n";
+    "usage: tessaloom-render [PROJECT.dds | --pictures DIR [--seconds N]] [--saver PATH] [--size WxH]\n"
+    "                        [--position 0|1|2] [--fps N] [--at T1,T2,...] [--sequence N] [-o DIR]\n"
+    "                        [--bench N]\n";
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "tessaloom-render: " << problem << "\n" << kUsage;
@@ -81,11 +90,15 @@ constexpr const char* kUsage =
                "(PNG), or measures how fast it renders.\n"
                "\n"
                "  PROJECT.dds      a project archive; without it, the project the saver carries\n"
+               "  --pictures DIR   the photos of a folder instead, as the saver's folder mode\n"
+               "                   shows them\n"
+               "  --seconds N      with --pictures: seconds per picture (default 10)\n"
                "  --saver PATH     the saver whose resources (loading image, its own pictures,\n"
                "                   its project) are used; default: tessaloom-saver in this\n"
                "                   program's folder\n"
                "  --size WxH       the pictures' size in pixels (default 1280x720)\n"
-               "  --position N     picture position: 0 stretch, 1 fit, 2 fill (default 2)\n"
+               "  --position N     picture position: 0 stretch, 1 fit, 2 fill (default 2; with\n"
+               "                   --pictures 1)\n"
                "  --fps N          frames per second of show time (default 30)\n"
                "  --at T1,T2,...   a picture at each of these show times, in seconds\n"
                "  --sequence N     the first N frames as a numbered sequence\n"
@@ -147,6 +160,12 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (argument == "--saver") {
       options.saver = value();
+    } else if (argument == "--pictures") {
+      options.pictures = value();
+    } else if (argument == "--seconds") {
+      const long seconds = ParseCount(value(), argument);
+      if (seconds > long{kMaxPictureSeconds}) Usage("--seconds is limited to " + std::to_string(kMaxPictureSeconds));
+      options.secondsPerPicture = static_cast<std::uint32_t>(seconds);
     } else if (argument == "--size") {
       const std::string size = value();
       const std::size_t x = size.find('x');
@@ -182,14 +201,21 @@ Options ParseOptions(int argc, char** argv) {
       Usage("only one project can be rendered at a time");
     }
   }
+  if (options.pictures && !options.project.empty()) Usage("a project or --pictures, not both");
+  if (options.secondsPerPicture && !options.pictures) Usage("--seconds goes with --pictures");
   if (options.times.empty() && options.sequence == 0 && options.bench == 0) options.times.push_back(0);
   return options;
 }
 
+// In one read of its size: a project of many photos is gigabytes.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  if (error || !in) return std::nullopt;
+  std::vector<std::uint8_t> bytes(size);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return std::nullopt;
+  return bytes;
 }
 
 double CpuSeconds() {
@@ -210,7 +236,7 @@ int Run(const Options& options) {
   std::unique_ptr<res::ResourceModule> saver;
   if (auto opened = res::ResourceModule::OpenExecutable(options.saver)) {
     saver = std::move(*opened);
-  } else if (options.project.empty()) {
+  } else if (options.project.empty() && !options.pictures) {
     std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error()
               << "\n(without a project file the saver's own project is played: name the saver with --saver PATH,"
                  " or give a project)\n";
@@ -219,21 +245,25 @@ int Run(const Options& options) {
     std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error()
               << "; playing without its loading image and its own pictures (--saver PATH names it)\n";
   }
-  std::vector<std::uint8_t> projectFile;
+  // Shared with the store, which keeps its photos as pieces of it.
+  std::shared_ptr<const std::vector<std::uint8_t>> projectFile;
   if (!options.project.empty()) {
     auto read = ReadFile(options.project);
     if (!read) {
       std::cerr << "tessaloom-render: " << options.project << " cannot be read\n";
       return 1;
     }
-    projectFile = std::move(*read);
+    projectFile = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
   }
 
   PlayerSetup setup;
   setup.project = [&]() -> Expected<std::span<const std::uint8_t>> {
-    if (!options.project.empty()) return std::span<const std::uint8_t>(projectFile);
+    if (projectFile) return std::span<const std::uint8_t>(*projectFile);
     return FindProject(*saver);
   };
+  // The saver's resources stay open for the whole run.
+  setup.projectOwner = projectFile ? std::shared_ptr<const void>(projectFile)
+                                   : std::shared_ptr<const void>(saver.get(), [](const void*) {});
   if (saver) {
     if (auto loading = saver->Find(res::DdsType(), 5)) setup.loadingImage = *loading;
   }
@@ -243,7 +273,14 @@ int Run(const Options& options) {
     source.openOwn = [saverPath] { return res::ResourceModule::OpenExecutable(saverPath); };
     return source;
   };
-  setup.picturePosition = [&] { return options.position; };
+  if (options.pictures) {
+    FolderShowSettings folder;
+    folder.folder = *options.pictures;
+    folder.secondsPerPicture = options.secondsPerPicture.value_or(folder.secondsPerPicture);
+    setup.folder = folder;
+  }
+  const std::int32_t position = options.position.value_or(options.pictures ? kPositionFit : kPositionFill);
+  setup.picturePosition = [position] { return position; };
   bool failed = false;
   setup.diagnostic = [&](const std::string& line) { std::cerr << "tessaloom-render: " << line << '\n'; };
 
