@@ -49,6 +49,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/headless.h"
 #include "platform/gpu/picture_texture.h"
+#include "platform/resources/mapped_file.h"
 #include "platform/resources/resource_module.h"
 #include "platform/resources/resource_type.h"
 #include "show/folder_show.h"
@@ -207,17 +208,6 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// In one read of its size: a project of many photos is gigabytes.
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  std::ifstream in(path, std::ios::binary);
-  if (error || !in) return std::nullopt;
-  std::vector<std::uint8_t> bytes(size);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return std::nullopt;
-  return bytes;
-}
-
 double CpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -245,20 +235,22 @@ int Run(const Options& options) {
     std::cerr << "tessaloom-render: the saver " << options.saver << " cannot be read: " << opened.error()
               << "; playing without its loading image and its own pictures (--saver PATH names it)\n";
   }
-  // Shared with the store, which keeps its photos as pieces of it.
-  std::shared_ptr<const std::vector<std::uint8_t>> projectFile;
+  // Shared with the store, which keeps its photos as pieces of it. Mapped,
+  // not read: a project of many photos is gigabytes, of which a show only
+  // ever needs the slides in play.
+  std::shared_ptr<const res::MappedFile> projectFile;
   if (!options.project.empty()) {
-    auto read = ReadFile(options.project);
-    if (!read) {
-      std::cerr << "tessaloom-render: " << options.project << " cannot be read\n";
+    auto mapped = res::MappedFile::Open(options.project);
+    if (!mapped) {
+      std::cerr << "tessaloom-render: " << options.project << " cannot be read: " << mapped.error() << "\n";
       return 1;
     }
-    projectFile = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
+    projectFile = std::make_shared<const res::MappedFile>(std::move(*mapped));
   }
 
   PlayerSetup setup;
   setup.project = [&]() -> Expected<std::span<const std::uint8_t>> {
-    if (projectFile) return std::span<const std::uint8_t>(*projectFile);
+    if (projectFile) return projectFile->Bytes();
     return FindProject(*saver);
   };
   // The saver's resources stay open for the whole run.
