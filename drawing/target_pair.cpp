@@ -36,7 +36,16 @@ void TargetPair::CreatePair(gpu::Device* device, std::uint32_t width, std::uint3
   current_ = textures_[static_cast<std::size_t>(index_)];
 }
 
+void TargetPair::PlanPair(std::uint32_t width, std::uint32_t height) {
+  if (IsUsable() && width == width_ && height == height_) return;
+  ReleasePair();
+  width_ = width;
+  height_ = height;
+  planned_ = true;
+}
+
 void TargetPair::BeginPair(gpu::Device* device) {
+  if (device != nullptr && planned_) CreatePair(device, width_, height_);
   if (device == nullptr || !current_ || IsBegun()) return;
   savedTarget_ = device->GetRenderTarget(0);
   savedDepthStencil_ = device->GetDepthStencilSurface();
@@ -69,6 +78,7 @@ void TargetPair::EndPair(gpu::Device* device) {
 }
 
 void TargetPair::ReleasePair() {
+  planned_ = false;
   current_.reset();
   surfaces_ = {};
   textures_ = {};

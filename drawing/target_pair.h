@@ -4,6 +4,7 @@
 // picture drawn so far from one texture while drawing goes on in the other.
 //
 //   pair.CreatePair(device, 1280, 720);    // after every device reset too
+//   (or pair.PlanPair(1280, 720): made by the first BeginPair)
 //   pair.BeginPair(device);                // drawing goes to the current texture
 //   auto below = pair.SwapPair(device);    // what was drawn; go on in the other one
 //   pair.EndPair(device);                  // back to the saved target
@@ -33,8 +34,12 @@ class TargetPair {
   // Stores the size and makes both textures (A8R8G8B8, one level, render
   // target) at width × height, replacing the previous ones.
   void CreatePair(gpu::Device* device, std::uint32_t width, std::uint32_t height);
+  // Stores the size; the textures are made by the first BeginPair, so that
+  // whoever never draws offscreen never pays for two screen-sized textures.
+  // Textures already made at this size are kept.
+  void PlanPair(std::uint32_t width, std::uint32_t height);
   // Keeps the device's render target and depth surface and draws into the
-  // current texture, with no depth surface.
+  // current texture, with no depth surface (made first if only planned).
   void BeginPair(gpu::Device* device);
   // Moves on to the other texture, clears it to opaque black and draws into
   // it; returns the texture that was the target until now.
@@ -43,8 +48,8 @@ class TargetPair {
   void EndPair(gpu::Device* device);
   void ReleasePair();
 
-  // False while the textures are missing (before CreatePair, after
-  // ReleasePair, or when they could not be made).
+  // False while the textures are missing (before CreatePair or the first
+  // BeginPair of a planned pair, after ReleasePair, or when they could not be made).
   bool IsUsable() const { return textures_[0] != nullptr && textures_[1] != nullptr; }
   // True between a BeginPair that switched the target and its EndPair.
   bool IsBegun() const { return savedTarget_ != nullptr; }
@@ -66,6 +71,8 @@ class TargetPair {
   std::shared_ptr<gpu::Surface> savedDepthStencil_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
+  // Planned and not made yet.
+  bool planned_ = false;
 };
 
 }  // namespace tl

@@ -243,7 +243,9 @@ void DS_2D_Light::RestoreDeviceResources(ScreenContext& screen) {
   }
   if (screen.store != nullptr) screen.store->DeviceReset();
   const PictureSize backBuffer = BackBufferSize(screen.device).value_or(PictureSize{});
-  targets.CreatePair(screen.device, backBuffer.width, backBuffer.height);
+  // Made when a frame first draws offscreen: a slide without a layer that
+  // reads the picture below it (a plain photo) never needs them.
+  targets.PlanPair(backBuffer.width, backBuffer.height);
 }
 
 void DS_2D_Light::ReleaseDeviceResources(ScreenContext& screen) {
@@ -423,13 +425,44 @@ void DS_2D_Light::RequestPicture(ScreenContext& screen) {
   preparing = screen.pictures->Prepare(pictureLink.Value(), ToImageSize(decoded), still->bytes, still->orientation);
 }
 
+void DS_2D_Light::UploadPicturePart(ScreenContext& screen, std::size_t byteBudget,
+                                    std::shared_ptr<gpu::Texture>& spare) {
+  if (!preparing || pictureQuad.picture.texture) return;
+  if (!upload) {
+    if (!preparing->Ready()) return;
+    StartUpload(screen, spare);
+    if (!upload) return ShowUploadedPicture(screen);
+  }
+  if (upload->Continue(byteBudget)) ShowUploadedPicture(screen);
+}
+
 void DS_2D_Light::TakePicture(ScreenContext& screen, bool wait) {
-  if (!preparing || pictureQuad.picture.texture || (!wait && !preparing->Ready())) return;
-  // The pixels stay held with the texture, so that the other screens find them.
+  if (!preparing || pictureQuad.picture.texture || (!wait && !upload && !preparing->Ready())) return;
+  if (!upload) {
+    std::shared_ptr<gpu::Texture> none;
+    StartUpload(screen, none);
+  }
+  if (upload) upload->Finish();
+  ShowUploadedPicture(screen);
+}
+
+void DS_2D_Light::StartUpload(ScreenContext& screen, std::shared_ptr<gpu::Texture>& spare) {
   const Expected<DecodedImage>& image = preparing->Result();
-  std::shared_ptr<gpu::Texture> texture;
-  if (image && screen.device != nullptr) texture = gpu::CreateTextureFromImage(*screen.device, *image, 1);
+  if (!image || screen.device == nullptr) return;
+  constexpr int kLevels = 1;
+  std::shared_ptr<gpu::Texture> reused;
+  if (spare && gpu::TextureFitsImage(*spare, *image, kLevels)) reused = std::move(spare);
+  // The upload keeps the decode alive while it reads its pixels; the pixels
+  // stay held with the texture after that, so that the other screens find them.
+  upload = gpu::PictureUpload::Start(*screen.device, std::shared_ptr<const DecodedImage>(preparing, &*image), kLevels,
+                                     std::move(reused));
+}
+
+void DS_2D_Light::ShowUploadedPicture(ScreenContext& screen) {
+  std::shared_ptr<gpu::Texture> texture = upload && upload->Complete() ? upload->Target() : nullptr;
+  upload.reset();
   if (!texture) {
+    const Expected<DecodedImage>& image = preparing->Result();
     std::fprintf(stderr, "DS_2D_Light: the picture \"%s\" (%lld) could not be loaded (%s); the scene shows black\n",
                  DiagnosticText(pictureLink.Path()).c_str(), static_cast<long long>(pictureLink.Stamp()),
                  image ? "no texture" : DiagnosticText(image.error()).c_str());
@@ -439,12 +472,15 @@ void DS_2D_Light::TakePicture(ScreenContext& screen, bool wait) {
   pictureQuad.drawTexture = std::move(texture);
 }
 
-void DS_2D_Light::DropPicture() {
+std::shared_ptr<gpu::Texture> DS_2D_Light::DropPicture() {
+  std::shared_ptr<gpu::Texture> texture = upload ? upload->Target() : pictureQuad.picture.texture;
+  upload.reset();
   preparing.reset();
-  if (!preparedApart) return;
+  if (!preparedApart) return nullptr;
   pictureQuad.picture.texture.reset();
   pictureQuad.drawTexture.reset();
   sceneSoFar.reset();
+  return texture;
 }
 
 void DS_2D_Light::LoadPicture(ScreenContext& screen) {

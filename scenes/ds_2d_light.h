@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "drawing/target_pair.h"
 #include "drawing/vertex_formats.h"
 #include "params/control_holder.h"
+#include "platform/gpu/picture_upload.h"
 #include "scenes/dsm_camera.h"
 
 namespace tl {
@@ -114,16 +116,27 @@ class DS_2D_Light : public DS_ABRender {
   //
   // Starts decoding the picture; nothing when it is loaded, asked for or not prepared apart.
   void RequestPicture(ScreenContext& screen);
-  // Uploads the decoded picture to the screen's device once it is ready; with
-  // `wait`, waits for it (a slide becoming current with its picture not yet
-  // decoded). A picture that fails shows black, with one line on standard error.
+  // Sends the decoded picture to the screen's device once it is ready, at most
+  // `byteBudget` bytes a call (at least a row), so that a photo's upload is
+  // spread over the frames before its slide shows; the scene has its picture
+  // once the last row is sent. `spare`: a texture another slide let go, taken
+  // and written over when it has the picture's shape.
+  void UploadPicturePart(ScreenContext& screen, std::size_t byteBudget, std::shared_ptr<gpu::Texture>& spare);
+  // Sends whatever of the decoded picture is not on the device yet, at once,
+  // if it is ready; with `wait`, waits for it (a slide becoming current with
+  // its picture not yet decoded or sent). A picture that fails shows black,
+  // with one line on standard error.
   void TakePicture(ScreenContext& screen, bool wait);
-  // Lets the texture and any decode in progress go; the layout stays.
-  void DropPicture();
+  // Lets the texture and any decode or upload in progress go; the layout
+  // stays. Returns the picture's texture (prepared apart only), which another
+  // picture of the same shape may be written into.
+  std::shared_ptr<gpu::Texture> DropPicture();
   // Whether the picture is prepared apart, and whether its texture or a decode
   // of it is held.
   bool PreparesPictureApart() const { return preparedApart; }
   bool HoldsPicture() const { return pictureQuad.picture.texture != nullptr || preparing != nullptr; }
+  // Whether its pixels are on their way to the device, not all sent yet.
+  bool UploadsPicture() const { return upload.has_value(); }
 
   // Arms the camera (restarting its drift); returns whether it was armed.
   bool ArmCamera();
@@ -149,6 +162,10 @@ class DS_2D_Light : public DS_ABRender {
   // Lays the picture quad out for a picture to be prepared apart (its size
   // read from its header, no texture yet); false when the picture is not one.
   bool PlanPictureApart(ScreenContext& screen);
+  // Starts sending the decoded picture (ready by now), into `spare` when it fits.
+  void StartUpload(ScreenContext& screen, std::shared_ptr<gpu::Texture>& spare);
+  // The sent picture becomes the scene's; a picture that failed shows black.
+  void ShowUploadedPicture(ScreenContext& screen);
   // The objects from the last to the first; `count` is the number of
   // background readers (plus one when the scene needs the texture itself).
   void LayerPass(ScreenContext& screen, std::span<const std::shared_ptr<DS_ABObj>> visualObjects, int count);
@@ -178,6 +195,8 @@ class DS_2D_Light : public DS_ABRender {
   bool preparedApart = false;
   // Its decode, held from the request until the picture is let go.
   std::shared_ptr<const PreparedPicture> preparing;
+  // Its pixels on their way to the device (after `preparing`, whose pixels it reads).
+  std::optional<gpu::PictureUpload> upload;
 };
 
 }  // namespace tl

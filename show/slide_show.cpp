@@ -91,8 +91,10 @@ void DS_SlideShow_Light::Advance(ScreenContext& screen, float time) {
     }
     SetFadeAlpha(f);
   }
-  // Uploading a decoded picture is cheap; its decode happened on the worker.
-  if (DS_SlideContainer* next = NextSlide(); next != nullptr && next->scene) next->scene->TakePicture(screen, false);
+  // Decoded on the worker, the next photo goes to the device a band a frame.
+  if (DS_SlideContainer* next = NextSlide(); next != nullptr && next->scene) {
+    next->scene->UploadPicturePart(screen, pictureBytesPerFrame, spareTexture_);
+  }
   DS_SlideContainer& slide = *currentSlide;
   if (slide.scene) slide.scene->Advance(screen, time);
   for (const auto& object : slide.visualObjects) object->Advance(screen, time);
@@ -107,7 +109,8 @@ DS_SlideContainer* DS_SlideShow_Light::NextSlide() const {
 void DS_SlideShow_Light::HoldPictures(ScreenContext& screen) {
   DS_SlideContainer* next = NextSlide();
   for (const auto& slide : slides) {
-    if (slide->scene && slide != currentSlide && slide.get() != next) slide->scene->DropPicture();
+    if (!slide->scene || slide == currentSlide || slide.get() == next) continue;
+    if (auto texture = slide->scene->DropPicture()) spareTexture_ = std::move(texture);
   }
   if (currentSlide->scene) {
     currentSlide->scene->RequestPicture(screen);
@@ -175,6 +178,7 @@ void DS_SlideShow_Light::Render(ScreenContext& screen) {
 }
 
 void DS_SlideShow_Light::ReleaseResources(ScreenContext& screen) {
+  spareTexture_.reset();
   for (const auto& slide : slides) slide->ReleaseResources(screen);
 }
 

@@ -14,6 +14,7 @@
 // With a PicturePreparer on the screen, only the current and the next slide
 // hold their photos (ds_2d_light.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +25,9 @@
 
 namespace tl {
 
+namespace gpu {
+class Texture;
+}
 class DS_SlideContainer;
 class DS_AudioFile;
 struct ScreenContext;
@@ -31,6 +35,11 @@ struct ScreenContext;
 class DS_SlideShow_Light final : public DS_IOF_Item {
  public:
   static constexpr std::uint32_t kVersion = 1;
+  // The next slide's photo goes to the device in bands of this many bytes a
+  // frame: a 12-megapixel photo decoded for a 1920 × 1080 screen (about 9 MB)
+  // takes 9 frames, well within the seconds a slide shows, and no frame
+  // copies more than a megabyte of it.
+  static constexpr std::size_t kPictureBytesPerFrame = std::size_t{1} << 20;
 
   DS_SlideShow_Light();
   ~DS_SlideShow_Light() override;
@@ -60,19 +69,22 @@ class DS_SlideShow_Light final : public DS_IOF_Item {
   float slideStart = 0;
   std::uint32_t nextSlide = 1;
   std::unique_ptr<DS_SimpleMesh<DX_V::TLC>> fadeQuad;
+  std::size_t pictureBytesPerFrame = kPictureBytesPerFrame;
 
  private:
   void Activate(ScreenContext& screen);
   // The slide after the current one; null with fewer than two slides.
   DS_SlideContainer* NextSlide() const;
   // Pictures prepared apart are held for the current slide (waiting for it if
-  // need be) and the next one (decoding while the current one shows), and let
-  // go for every other slide.
+  // need be) and the next one (decoding and then sent to the device a band a
+  // frame while the current one shows), and let go for every other slide.
   void HoldPictures(ScreenContext& screen);
   void CreateFadeQuad(ScreenContext& screen);
   void SetFadeAlpha(float f);
 
   float fadeFactor_ = 0;
+  // The texture of the last photo let go, written over by the next of its shape.
+  std::shared_ptr<gpu::Texture> spareTexture_;
 };
 
 }  // namespace tl

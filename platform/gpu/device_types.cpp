@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -43,6 +44,12 @@ std::size_t BytesPerTexel(Format format) {
       return 1;
   }
   return 0;
+}
+
+int TextureLevelCount(int width, int height, int levels) {
+  int full = 1;
+  for (int size = std::max(width, height); size > 1; size >>= 1) ++full;
+  return levels == 0 ? full : std::min(levels, full);
 }
 
 std::vector<Argb> Surface::ReadArgb() const {

@@ -210,6 +210,9 @@ enum class Format : std::uint8_t {
 };
 std::size_t BytesPerTexel(Format format);
 
+// The levels a texture of `levels` (0: the full chain down to 1 × 1) has at width × height.
+int TextureLevelCount(int width, int height, int levels);
+
 enum class Usage : std::uint8_t { Static, Dynamic, RenderTarget };
 
 // ---- Frame control -------------------------------------------------------------------------

@@ -6,9 +6,8 @@
 #include "platform/image/png_encode.h"
 
 namespace tl::gpu {
-namespace {
 
-Format FormatOf(PixelFormat format) {
+Format PictureFormat(PixelFormat format) {
   switch (format) {
     case PixelFormat::A8:
       return Format::A8;
@@ -22,14 +21,12 @@ Format FormatOf(PixelFormat format) {
   return Format::A8R8G8B8;
 }
 
-}  // namespace
-
 std::shared_ptr<Texture> CreateTextureFromImage(Device& device, const DecodedImage& image, int levels,
                                                 std::size_t frame) {
   if (frame >= image.frames.size() || image.width == 0 || image.height == 0) return nullptr;
   const auto& pixels = image.frames[frame].pixels;
   return device.CreateTextureFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), levels,
-                                        FormatOf(image.format), std::as_bytes(std::span(pixels)), image.pitch);
+                                        PictureFormat(image.format), std::as_bytes(std::span(pixels)), image.pitch);
 }
 
 Expected<std::shared_ptr<Texture>> CreateTextureFromFileInMemory(Device& device, std::span<const std::uint8_t> bytes,

@@ -14,6 +14,9 @@
 
 namespace tl::gpu {
 
+// The texture format that holds pixels of `format`.
+Format PictureFormat(PixelFormat format);
+
 // Frame `frame` of `image` as a texture of the picture's own size and format
 // (A8R8G8B8, A8, V8U8 or V16U16); `levels` as for CreateTexture, the smaller
 // levels filtered from the picture. nullptr if the device cannot hold it.

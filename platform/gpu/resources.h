@@ -62,6 +62,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Replaces a level's texels: `pitch` bytes per row (at least width × texel size).
   // Returns false (and changes nothing) if `texels` is too short or the level is unknown.
   virtual bool WriteLevel(int level, std::span<const std::byte> texels, std::size_t pitch) = 0;
+  // Replaces rows firstRow .. firstRow + rowCount - 1 of a level, so that a
+  // large picture can be written a band at a time. Same rules as WriteLevel.
+  virtual bool WriteRows(int level, int firstRow, int rowCount, std::span<const std::byte> texels,
+                         std::size_t pitch) = 0;
   // Rebuilds levels 1.. from level 0 with a box filter.
   virtual void GenerateMipLevels() = 0;
 };

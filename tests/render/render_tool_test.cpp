@@ -93,6 +93,22 @@ TEST_F(RenderToolTest, BenchmarkModePrintsItsTimings) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("frames 5"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("frames/s"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("median fade frame"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("slowest frames:"), std::string::npos) << run.output;
+}
+
+TEST_F(RenderToolTest, FrameTimesGetOneLinePerFrame) {
+  fs::create_directories(folder);
+  const fs::path times = folder / "times.txt";
+  const ToolRun run = Render("--size 160x90 --bench 6 --frame-times " + times.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(times);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0].front(), '#');
+  EXPECT_EQ(lines[6].rfind("5 0.167 ", 0), 0u) << lines[6];
+  EXPECT_EQ(Render("--frame-times " + times.string()).status, 2);
 }
 
 TEST_F(RenderToolTest, RefusesBadCommandLinesAndUnreadableProjects) {

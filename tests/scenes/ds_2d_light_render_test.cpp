@@ -259,19 +259,13 @@ TEST_F(SceneRenderTest, WithoutBackgroundReadersNothingIsDrawnOffscreen) {
   MakeScene();
   const TestObject& lower = Add(false, kBottomLeft, kMagenta);
   const TestObject& upper = Add(false, kTopRight, kCyan);
-  // Mark the targets: a frame that draws nothing offscreen leaves them so.
-  const std::vector<Argb> marker(static_cast<std::size_t>(kWidth * kHeight), 0xFF123456);
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(Offscreen(i)->WriteLevel(0, std::as_bytes(std::span(marker)), kWidth * 4));
-  }
-
   const Picture frame = Frame();
   EXPECT_EQ(order, (std::vector<const TestObject*>{&upper, &lower})) << "the last object is drawn first";
   for (const TestObject* object : order) {
     EXPECT_EQ(object->target, nullptr) << "drawn straight to the back buffer";
     EXPECT_EQ(object->received, PictureTexture());
   }
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(Offscreen(i)->GetSurfaceLevel(0)->ReadArgb(), marker);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Offscreen(i), nullptr) << "the offscreen targets are not even made";
   ExpectPixels(frame,
                Join(kPlainPicture, {CentreOf(kBottomLeft, kMagenta, "object"), CentreOf(kTopRight, kCyan, "object")}));
 }
@@ -442,9 +436,9 @@ TEST_F(SceneRenderTest, AfterADeviceResetRestoringTheSceneDrawsTheSameFrame) {
   ASSERT_EQ(device->GetRenderState(gpu::RenderState::Lighting), 1u) << "a reset brings the defaults back";
 
   scene->RestoreDeviceResources(screen);
-  EXPECT_TRUE(scene->Targets().IsUsable());
   EXPECT_EQ(device->GetRenderState(gpu::RenderState::Lighting), 0u);
   ExpectPixels(Frame(1.0f), expected);
+  EXPECT_TRUE(scene->Targets().IsUsable()) << "made again by the frame that reads the picture";
 }
 
 TEST_F(SceneRenderTest, AChangedPictureLinkReloadsThePictureAndLaysItOutAgain) {

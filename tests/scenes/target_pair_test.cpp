@@ -40,6 +40,36 @@ class TargetPairTest : public SceneDeviceTest {
   std::shared_ptr<gpu::Surface> depth;
 };
 
+TEST_F(TargetPairTest, APlannedPairIsMadeByItsFirstBeginAndKeptWhenPlannedAgainAtItsSize) {
+  TargetPair pair;
+  pair.PlanPair(64, 32);
+  EXPECT_FALSE(pair.IsUsable()) << "nothing made before it is drawn into";
+  EXPECT_EQ(pair.Width(), 64u);
+  pair.BeginPair(device.get());
+  ASSERT_TRUE(pair.IsUsable());
+  EXPECT_TRUE(pair.IsBegun());
+  EXPECT_EQ(TargetTexture(), pair.Texture(0));
+  EXPECT_EQ(pair.Texture(0)->LevelDesc(0).width, 64);
+  EXPECT_EQ(pair.Texture(1)->LevelDesc(0).height, 32);
+  pair.EndPair(device.get());
+  const std::shared_ptr<gpu::Texture> first = pair.Texture(0);
+
+  pair.PlanPair(64, 32);
+  EXPECT_EQ(pair.Texture(0), first) << "the same size keeps the textures";
+  pair.PlanPair(32, 32);
+  EXPECT_FALSE(pair.IsUsable()) << "another size lets them go";
+  pair.BeginPair(device.get());
+  ASSERT_TRUE(pair.IsUsable());
+  EXPECT_EQ(pair.Texture(0)->LevelDesc(0).width, 32);
+  pair.EndPair(device.get());
+
+  pair.PlanPair(16, 16);
+  pair.ReleasePair();
+  pair.BeginPair(device.get());
+  EXPECT_FALSE(pair.IsUsable()) << "released, it is not made until planned or created again";
+  EXPECT_EQ(device->GetRenderTarget(0), backBuffer);
+}
+
 TEST_F(TargetPairTest, MakesTwoRenderTargetsOfTheGivenSize) {
   TargetPair pair;
   EXPECT_FALSE(pair.IsUsable());

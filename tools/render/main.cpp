@@ -20,7 +20,9 @@
 //     --bench N          render N frames and print the time they took (and
 //                        how long the project took to load, how long until
 //                        the first picture was drawn, the median and longest
-//                        frame, and the peak memory)
+//                        frame, the median fade frame, the slowest frames
+//                        with their show time and slide, and the peak memory)
+//     --frame-times FILE with --bench, every frame's time into FILE
 //     --help, --version
 //
 // The show advances in fixed frames from time 0, as the saver's loop would:
@@ -55,9 +57,14 @@
 #include "show/folder_show.h"
 #include "show/load_project.h"
 #include "show/private_folder.h"
+#include "show/slide_show.h"
+#include "tools/render/frame_times.h"
 
 namespace tl {
 namespace {
+
+// How many of the slowest frames a benchmark lists.
+constexpr std::size_t kSlowestListed = 8;
 
 struct Options {
   std::filesystem::path project;
@@ -72,12 +79,13 @@ struct Options {
   long sequence = 0;
   std::filesystem::path output = ".";
   long bench = 0;
+  std::filesystem::path frameTimes;
 };
 
 constexpr const char* kUsage =
     "usage: tessaloom-render [PROJECT.dds | --pictures DIR [--seconds N]] [--saver PATH] [--size WxH]\n"
     "                        [--position 0|1|2] [--fps N] [--at T1,T2,...] [--sequence N] [-o DIR]\n"
-    "                        [--bench N]\n";
+    "                        [--bench N [--frame-times FILE]]\n";
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "tessaloom-render: " << problem << "\n" << kUsage;
@@ -105,6 +113,8 @@ constexpr const char* kUsage =
                "  --sequence N     the first N frames as a numbered sequence\n"
                "  -o DIR           where the pictures go (default: the current folder)\n"
                "  --bench N        render N frames and print the time they took\n"
+               "  --frame-times FILE  with --bench, one line per frame into FILE: index,\n"
+               "                   show time, slide, fade and milliseconds\n"
                "  --help           show this help and end\n"
                "  --version        show the version and end\n"
                "\n"
@@ -194,6 +204,8 @@ Options ParseOptions(int argc, char** argv) {
       options.output = value();
     } else if (argument == "--bench") {
       options.bench = ParseCount(value(), argument);
+    } else if (argument == "--frame-times") {
+      options.frameTimes = value();
     } else if (!argument.empty() && argument[0] == '-') {
       Usage("unknown option " + argument);
     } else if (options.project.empty()) {
@@ -204,6 +216,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (options.pictures && !options.project.empty()) Usage("a project or --pictures, not both");
   if (options.secondsPerPicture && !options.pictures) Usage("--seconds goes with --pictures");
+  if (!options.frameTimes.empty() && options.bench == 0) Usage("--frame-times needs --bench N");
   if (options.times.empty() && options.sequence == 0 && options.bench == 0) options.times.push_back(0);
   return options;
 }
@@ -311,7 +324,7 @@ int Run(const Options& options) {
 
   const double cpuStart = CpuSeconds();
   const auto wallStart = std::chrono::steady_clock::now();
-  std::vector<double> frameSeconds;
+  std::vector<FrameTime> frameTimes;
   double firstPictureSeconds = 0;
   for (long frame = 0; frame <= lastFrame; ++frame) {
     const double time = static_cast<double>(frame) / options.fps;
@@ -339,7 +352,9 @@ int Run(const Options& options) {
     }
     device.Present();
     if (options.bench > 0) {
-      frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+      const DS_SlideShow_Light& show = *player.Show();
+      frameTimes.push_back({frame, time, show.CurrentSlideIndex(), show.FadeFactor(),
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count()});
     }
   }
   if (options.bench > 0) {
@@ -352,16 +367,30 @@ int Run(const Options& options) {
                 lastFrame + 1, options.width, options.height, cpu * 1000 / frames, wall * 1000 / frames, frames / wall,
                 loadSeconds * 1000);
     // Frames after the first, which waited for the first picture.
-    std::vector<double> later(frameSeconds.begin() + (frameSeconds.size() > 1 ? 1 : 0), frameSeconds.end());
-    const auto longest = std::max_element(later.begin(), later.end());
-    const long longestFrame = later.empty() ? 0 : 1 + (longest - later.begin());
-    const double longestSeconds = later.empty() ? 0.0 : *longest;
-    std::sort(later.begin(), later.end());
+    const std::span<const FrameTime> later = std::span<const FrameTime>(frameTimes).subspan(frameTimes.empty() ? 0 : 1);
+    const FrameSummary summary = SummariseFrames(later, kSlowestListed);
+    const FrameTime longest = summary.slowest.empty() ? FrameTime{} : summary.slowest.front();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("first picture %.0f ms  median frame %.2f ms  longest frame %.2f ms (frame %ld)  peak memory %.0f MB\n",
-                firstPictureSeconds * 1000, later.empty() ? 0.0 : later[later.size() / 2] * 1000,
-                longestSeconds * 1000, longestFrame, static_cast<double>(usage.ru_maxrss) / 1024);
+                firstPictureSeconds * 1000, summary.medianSeconds * 1000, longest.seconds * 1000, longest.frame,
+                static_cast<double>(usage.ru_maxrss) / 1024);
+    std::printf("median still frame %.2f ms  median fade frame %.2f ms\n", summary.stillMedianSeconds * 1000,
+                summary.fadeMedianSeconds * 1000);
+    std::printf("slowest frames:");
+    for (const FrameTime& slow : summary.slowest) {
+      std::printf("  %ld (%.2f s, slide %zu%s) %.1f ms", slow.frame, slow.showSeconds, slow.slide,
+                  slow.fade > 0 ? ", fading" : "", slow.seconds * 1000);
+    }
+    std::printf("\n");
+    if (!options.frameTimes.empty()) {
+      std::ofstream out(options.frameTimes);
+      WriteFrameTimes(out, frameTimes);
+      if (!out.flush()) {
+        std::cerr << "tessaloom-render: " << options.frameTimes << " cannot be written\n";
+        return 1;
+      }
+    }
   }
   return 0;
 }

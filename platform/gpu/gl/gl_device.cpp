@@ -16,12 +16,6 @@ namespace {
 // How long one wait for a frame lasts before it is taken up again.
 constexpr GLuint64 kFrameWaitNanoseconds = 1'000'000'000;
 
-int FullMipCount(int width, int height) {
-  int levels = 1;
-  for (int size = std::max(width, height); size > 1; size >>= 1) ++levels;
-  return levels;
-}
-
 }  // namespace
 
 // ---- Creation ----
@@ -144,9 +138,8 @@ std::shared_ptr<Texture> GlDevice::CreateTexture(int width, int height, int leve
     Misuse("CreateTexture: this format cannot be a render target");
     return nullptr;
   }
-  const int full = FullMipCount(width, height);
-  const int count = levels == 0 ? full : std::min(levels, full);
-  return std::make_shared<GlTexture>(std::make_shared<GlImage>(context_, format, width, height, count, usage));
+  return std::make_shared<GlTexture>(
+      std::make_shared<GlImage>(context_, format, width, height, TextureLevelCount(width, height, levels), usage));
 }
 
 std::shared_ptr<Texture> GlDevice::CreateTextureFromPixels(int width, int height, int levels, Format format,

@@ -69,14 +69,16 @@ std::size_t GlImage::LevelBytes(int level) const {
   return static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height) * BytesPerTexel(format_);
 }
 
-void GlImage::Upload(int level, const std::byte* texels) {
+void GlImage::Upload(int level, const std::byte* texels) { UploadRows(level, 0, LevelDesc(level).height, texels); }
+
+void GlImage::UploadRows(int level, int firstRow, int rowCount, const std::byte* texels) {
   if (window_) return;  // a back buffer has no texels to write
   context_->MakeCurrent();
   context_->Cache().BindTextureForUpload(name_);
   const GlFormat gl = GlFormatOf(format_);
   const SurfaceDesc d = LevelDesc(level);
-  glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, d.width, d.height, gl.format, gl.type, texels);
-  context_->bytesUploaded += LevelBytes(level);
+  glTexSubImage2D(GL_TEXTURE_2D, level, 0, firstRow, d.width, rowCount, gl.format, gl.type, texels);
+  context_->bytesUploaded += static_cast<std::size_t>(d.width) * static_cast<std::size_t>(rowCount) * BytesPerTexel(format_);
 }
 
 std::vector<std::byte> GlImage::Read(int level) const {
@@ -169,18 +171,25 @@ void GlTexture::UnlockRect(int level) {
 }
 
 bool GlTexture::WriteLevel(int level, std::span<const std::byte> texels, std::size_t pitch) {
+  if (!ValidLevel(level)) return false;
+  return WriteRows(level, 0, image_->LevelDesc(level).height, texels, pitch);
+}
+
+bool GlTexture::WriteRows(int level, int firstRow, int rowCount, std::span<const std::byte> texels,
+                          std::size_t pitch) {
   if (!ValidLevel(level) || level == lockedLevel_) return false;
   const SurfaceDesc d = image_->LevelDesc(level);
+  if (firstRow < 0 || rowCount <= 0 || rowCount > d.height - firstRow) return false;
   const std::size_t row = static_cast<std::size_t>(d.width) * BytesPerTexel(d.format);
-  const auto rows = static_cast<std::size_t>(d.height);
+  const auto rows = static_cast<std::size_t>(rowCount);
   if (pitch < row || texels.size() < pitch * (rows - 1) + row) return false;
   if (pitch == row) {
-    image_->Upload(level, texels.data());
+    image_->UploadRows(level, firstRow, rowCount, texels.data());
     return true;
   }
   std::vector<std::byte> packed(row * rows);
   for (std::size_t y = 0; y < rows; ++y) std::memcpy(packed.data() + y * row, texels.data() + y * pitch, row);
-  image_->Upload(level, packed.data());
+  image_->UploadRows(level, firstRow, rowCount, packed.data());
   return true;
 }
 

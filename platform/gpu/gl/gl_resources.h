@@ -44,6 +44,8 @@ class GlImage {
 
   // `texels`: LevelBytes(level) bytes, rows tightly packed, top row first.
   void Upload(int level, const std::byte* texels);
+  // The same for `rowCount` rows from `firstRow` down.
+  void UploadRows(int level, int firstRow, int rowCount, const std::byte* texels);
   // Top row first. The window's framebuffer reads what has been drawn since
   // the last Present (after it, what the window shows is the X server's).
   std::vector<std::byte> Read(int level) const;
@@ -118,6 +120,8 @@ class GlTexture final : public Texture {
   LockedRect LockRect(int level) override;
   void UnlockRect(int level) override;
   bool WriteLevel(int level, std::span<const std::byte> texels, std::size_t pitch) override;
+  bool WriteRows(int level, int firstRow, int rowCount, std::span<const std::byte> texels,
+                 std::size_t pitch) override;
   void GenerateMipLevels() override;
 
   const std::shared_ptr<GlImage>& Image() const { return image_; }
