@@ -33,10 +33,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -387,7 +389,8 @@ int Run(const Options& options) {
       std::ofstream out(options.frameTimes);
       WriteFrameTimes(out, frameTimes);
       if (!out.flush()) {
-        std::cerr << "tessaloom-render: " << options.frameTimes << " cannot be written\n";
+        std::cerr << "tessaloom-render: " << options.frameTimes << " cannot be written: " << std::strerror(errno)
+                  << "\n";
         return 1;
       }
     }

@@ -103,11 +103,15 @@ void GlDevice::ChooseBackBufferImage() {
     windowImage_ =
         std::make_shared<GlImage>(context_, parameters_.width, parameters_.height, GlImage::WindowFramebuffer{});
   }
-  if (!intoWindow && !textureImage_) {
+  backBuffer_->ReplaceImage(intoWindow ? windowImage_ : TextureBackImage());
+}
+
+const std::shared_ptr<GlImage>& GlDevice::TextureBackImage() {
+  if (!textureImage_) {
     textureImage_ = std::make_shared<GlImage>(context_, Format::A8R8G8B8, parameters_.width, parameters_.height, 1,
                                               Usage::RenderTarget);
   }
-  backBuffer_->ReplaceImage(intoWindow ? windowImage_ : textureImage_);
+  return textureImage_;
 }
 
 void GlDevice::RestoreDefaultStates() {
@@ -203,11 +207,9 @@ bool GlDevice::Present() {
   GLuint shown = 0;  // the window's framebuffer holds the frame already
   if (!drawsIntoWindow_) {
     // A window back end shows the back buffer through the device's framebuffer.
-    attachedColor_ = backBuffer_->Image();
-    attachedLevel_ = 0;
     context_->Cache().BindReadFramebuffer(framebuffer_);
     context_->Cache().BindDrawFramebuffer(framebuffer_);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(), 0);
+    AttachColor(backBuffer_->Image(), 0);
     shown = framebuffer_;
   }
   if (!context_->Present(shown, parameters_.width, parameters_.height)) {

@@ -113,10 +113,14 @@ class GlDevice final : public Device {
   // The back buffer's image: the window's framebuffer while it has the
   // window's size and the last frame did not test depth, else a texture.
   void ChooseBackBufferImage();
+  // The back buffer's texture, made when first needed.
+  const std::shared_ptr<GlImage>& TextureBackImage();
   // Before a draw: a draw that tests depth on the back buffer moves the frame
   // out of the window, which has no depth buffer.
   void LeaveWindowIfDepthIsTested();
   void MoveFrameOutOfWindow();
+  // Level `level` of `image` as the colour of the device's framebuffer, bound for drawing.
+  void AttachColor(std::shared_ptr<GlImage> image, int level);
   void RestoreDefaultStates();
   // Reports wrong use; always returns false so callers can `return Misuse(...)`.
   bool Misuse(const std::string& message);

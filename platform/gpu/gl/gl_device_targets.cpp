@@ -47,10 +47,7 @@ void GlDevice::BindTarget() {
   cache.BindDrawFramebuffer(framebuffer_);
   cache.SetUpperLeftOrigin(false);
   if (attachedColor_ != renderTarget_->Image() || attachedLevel_ != renderTarget_->Level()) {
-    attachedColor_ = renderTarget_->Image();
-    attachedLevel_ = renderTarget_->Level();
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(),
-                           attachedLevel_);
+    AttachColor(renderTarget_->Image(), renderTarget_->Level());
   }
   std::shared_ptr<GlDepthBuffer> depth = depthSurface_ ? depthSurface_->Depth() : nullptr;
   if (!depthAttachmentKnown_ || attachedDepth_ != depth) {
@@ -74,21 +71,21 @@ void GlDevice::LeaveWindowIfDepthIsTested() {
 }
 
 void GlDevice::MoveFrameOutOfWindow() {
-  if (!textureImage_) {
-    textureImage_ = std::make_shared<GlImage>(context_, Format::A8R8G8B8, parameters_.width, parameters_.height, 1,
-                                              Usage::RenderTarget);
-  }
   // The frame so far, turned upright (row 0 of the window is its bottom).
   GlStateCache& cache = context_->Cache();
   cache.BindReadFramebuffer(0);
   cache.BindDrawFramebuffer(framebuffer_);
-  attachedColor_ = textureImage_;
-  attachedLevel_ = 0;
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(), 0);
+  AttachColor(TextureBackImage(), 0);
   const int width = parameters_.width, height = parameters_.height;
   glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   backBuffer_->ReplaceImage(textureImage_);
   drawsIntoWindow_ = false;
+}
+
+void GlDevice::AttachColor(std::shared_ptr<GlImage> image, int level) {
+  attachedColor_ = std::move(image);
+  attachedLevel_ = level;
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachedColor_->Name(), level);
 }
 
 }  // namespace tl::gpu::gl
